@@ -1,0 +1,56 @@
+// The few services the framework needs from the system it runs on.
+//
+// Two implementations: platform/sdl (a real window through SDL2) and
+// platform/headless (a virtual clock, scripted events, an in-memory screen).
+// Nothing above this layer includes a system or SDL header.
+#pragma once
+
+#include <cstdint>
+
+enum PlatformEventType {
+    PLATFORM_STYLUS_DOWN,  // x, y in window pixels
+    PLATFORM_STYLUS_MOVE,
+    PLATFORM_STYLUS_UP,
+    PLATFORM_KEY_DOWN,     // key: a Windows virtual-key code
+    PLATFORM_KEY_UP,
+    PLATFORM_PAINT,        // a requested repaint is due: present the window's picture
+    PLATFORM_CLOSE,        // the user closed the window
+    PLATFORM_QUIT,         // the window is gone: leave the message pump
+};
+
+struct PlatformEvent {
+    PlatformEventType type;
+    int32_t x, y;
+    int32_t key;
+};
+
+// Millisecond tick count, monotonic, wrapping at 2^32.
+uint32_t Platform_Ticks();
+
+// Gives up the processor for about one millisecond.
+void Platform_Sleep1();
+
+// Takes the next pending event off the queue; returns 0 when it is empty.
+// Paint events are delivered only once no input event is pending.
+int Platform_PollEvent(PlatformEvent* event);
+
+// The size of the screen the shell chooses its mode from.
+void Platform_ScreenSize(int32_t* width, int32_t* height);
+
+// Opens the one window with a client area of width x height device pixels.
+int Platform_OpenWindow(int32_t width, int32_t height, const char* title);
+
+// Destroys the window; a PLATFORM_QUIT event follows.
+void Platform_CloseWindow();
+
+// Asks for the region (right and bottom exclusive) to be repainted later.
+void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// Shows the region of a window-sized RGB565 picture (row length = window width).
+void Platform_Present(const uint16_t* picture, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// Called at the end of every frame refresh. The headless runner executes its script here.
+void Platform_FrameEnd();
+
+// The directory for the user's files, ending in '/', created when needed; null if none.
+const char* Platform_DataDir();
