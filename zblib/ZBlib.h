@@ -249,6 +249,13 @@ void ZB_UpdateSpriteAnim(uint16_t n);
 // GIF image loading (zb_gif.cpp)
 // ---------------------------------------------------------------------------------
 
+// Every decoder takes the stream's size and never reads past it; a damaged or
+// truncated stream fails cleanly (DecodeGif returns nonzero, ZB_GifToSprite null).
+int DecodeGif(const uint8_t* gif, size_t size, void* dest, uint16_t* palette, uint8_t bits, int16_t stride);
+void ZB_BgLoadGif(uint8_t layer, const uint8_t* gif, size_t size);
+void ZB_BgLoadGif16bit(uint8_t layer, const uint8_t* gif, size_t size);
+ZB_Sprite* ZB_GifToSprite(const uint8_t* gif, size_t size);
+
 // ---------------------------------------------------------------------------------
 // Vector layers (zb_vecto.cpp)
 // ---------------------------------------------------------------------------------
@@ -292,6 +299,14 @@ void zb_DoVect(uint8_t layer);
 // ---------------------------------------------------------------------------------
 // Text layers and fonts (zb_text.cpp)
 // ---------------------------------------------------------------------------------
+
+void ZB_LoadTextBg(uint8_t layer);
+void ZB_ResetTextBg(uint8_t layer);
+void ZB_ClearText(uint8_t slot);
+int16_t ZB_CreateTextEx(uint8_t layer, uint8_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                        const char* text, uint16_t color, uint8_t font, uint8_t alpha, int8_t spacing,
+                        int8_t linegap, int8_t align, uint8_t window, int32_t maxlen);
+void ZB_ShowTextBg(uint8_t layer);
 
 // ---------------------------------------------------------------------------------
 // Debug console (zb_debug.cpp)
