@@ -104,6 +104,11 @@ public:
     void SayGoodbye(b2Fixture* fixture) override;
 };
 
+// A world length in metres as screen pixels: times 20, truncated toward zero, kept in 16 bits.
+static inline int16_t MetresToPixels(float metres) {
+    return (int16_t)(int32_t)(metres * (float)PIXELS_PER_METRE);
+}
+
 int AppMain();
 void InitWorld();
 void InitGround();
@@ -114,22 +119,115 @@ void DeleteJoint(int16_t row);
 // ---------------------------------------------------------------------------------
 // Box objects (Boxes.cpp)
 // ---------------------------------------------------------------------------------
+//
+// Creation takes the next free slot; it is refused (result -1, tables unchanged)
+// when all 200 slots are listed or when a value is not finite. Sizes are clamped to
+// the field (half-sizes 1..1600 pixels) so that no degenerate shape reaches Box2D.
+
+#define PHY_MAX_HALFSIZE 1600.0f  // largest half-size or radius, in pixels
+
+// A box centred at (x, y) pixels with half-sizes w, h (sign ignored, 0 becomes 1)
+// and an angle in 512ths of a turn; dynamic when `dynamic` is 1, static otherwise.
+// Returns the new object's index, or -1 when refused.
+int16_t Phy_CreateBoxEx(b2World* world, uint8_t dynamic, float x, float y, float w, float h, float angle);
+int16_t Phy_CreateBox(b2World* world, uint8_t dynamic, float x, float y, float w, float h);
+// Reads a listed box back from its body, draws its outline and applies the field test.
+void Phy_UpdateBox(uint8_t index);
+// The closed outline through four points, in vector layer 3.
+void ShowBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4, int16_t y4,
+             uint16_t colour);
+// Marks the object for destruction (state 2) once it has left the playing field.
+void CheckBoxOut(int16_t index);
+// The four outline corners of a box centred at (X, Y), given in 8.8 fixed point, with
+// half-sizes w, h and angle in 512ths: (-w, +h), (+w, +h), (+w, -h), (-w, -h) in the
+// box's own axes.
+void Phy_BoxCorners(int32_t X, int32_t Y, int32_t w, int32_t h, int32_t angle, point_type corner[4]);
+// The part of a creation that boxes and circles share: refuses a full table or a
+// non-finite value (-1), takes the slot, fills state, kind, dynamic (0 or 1),
+// jointcount, angle, x and y, and makes the body without its fixture.
+int16_t Phy_NewObject(b2World* world, uint8_t kind, uint8_t dynamic, float x, float y, float angle, float w,
+                      float h);
+// Angle (512ths) and centre (pixels) of an object's record, read from its body.
+void Phy_ReadBody(box_type& object);
+// True when object `index` is in the list (alive, possibly marked for destruction).
+bool Phy_IsListed(int16_t index);
 
 // ---------------------------------------------------------------------------------
 // Circle objects (Circles.cpp)
 // ---------------------------------------------------------------------------------
 
+// A circle centred at (x, y) pixels of radius r (below 2 raised to 2); refused
+// (result -1) like a box. Returns the new object's index.
+int16_t Phy_CreateCircle(b2World* world, uint8_t dynamic, float x, float y, float r);
+// Reads a listed circle back from its body, draws it and applies the field test.
+void Phy_UpdateCircle(uint8_t index);
+// Outline and a cross of two spokes turned by `angle`, in vector layer 3.
+void ShowCircle(int16_t x, int16_t y, int16_t r, uint16_t angle, uint16_t colour);
+
 // ---------------------------------------------------------------------------------
 // Menu bar, tabs, buttons and action dispatch (GUI_Sprites.cpp)
 // ---------------------------------------------------------------------------------
+//
+// Sprites 0..51 make the bar (rows 272..319), sprite 1024 is the exit button.
+// One stylus press belongs either to the bar or to a tool (Box2D_Stuff.owner).
+
+extern const char* button_texts[40];  // 20 (title, description) pairs; 0..12 filled
+extern int8_t menu_shown;             // open tab: 0 move, 1 plot, 2 save
+extern uint8_t menu_length[3];        // buttons per tab: {3, 4, 3}
+extern int32_t heldtime;              // consecutive frames the stylus has been held
+extern zb_vectObject* description_vecto;  // the description box, vector layer 2
+extern ZB_Sprite* pin_spr;            // joint pin image (used by the joint tool)
+extern ZB_Sprite* quit_spr;
+extern ZB_Sprite* menu_bar_spr;
+extern ZB_Sprite* numbers_spr;
+
+// Builds the description box, its two text slots and every menu sprite; gravity 60.
+void Gui_InitSprites();
+// The bar's reaction to the stylus and the action key, once per frame before the tools.
+void Gui_CheckButtons();
+// Runs the active tool unless the bar owns the press; an undo step at each tool release.
+void Gui_CheckAction();
+// Slider value -280..280 (clamped): gravity g / 20 m/s^2, the knob and the readout.
+void Gui_SetGravity(int16_t g);
+// Hides the joint pins, marks every object but the anchor for destruction, gravity 60.
+void ClearAll();
+// Tab frames and the two switches after menu_shown or plotchoice changed.
+void UpdateTabs();
+// Shows the description box of text pair `pair` above the button `sprite`.
+void Gui_SetActiveButton(uint16_t sprite, uint8_t pair);
 
 // ---------------------------------------------------------------------------------
 // Picking and manipulation tools (GUI_Move.cpp)
 // ---------------------------------------------------------------------------------
 
+// True when the point (sx, sy) is inside object `index` (circle: strictly inside the
+// rim; box: inside or on its last-updated outline).
+bool Gui_PointInObject(int16_t index, int32_t sx, int32_t sy);
+// The first listed object after the anchor under the stylus, or -1.
+int16_t GetTouched();
+// Teleports an object's body so that its centre is at (x, y) pixels, at rest.
+void SetObjectPos(uint16_t index, int16_t x, int16_t y);
+// Move (drag through a mouse joint while playing, else teleport), Angle Change, Delete.
+void Gui_CheckMove();
+void Gui_CheckAngle();
+void Gui_CheckDelete();
+// Destroys the move tool's mouse joint once its press is over (move.index is -1),
+// also when the tool did not see the release. Called with every object update.
+void Gui_EndStaleDrag();
+
 // ---------------------------------------------------------------------------------
 // Shape plotting and joint tools (GUI_Plot.cpp)
 // ---------------------------------------------------------------------------------
+
+// Box Plot, Circle Plot and Cloning: a blue preview while held, the object at release.
+void Gui_PlotBox();
+void Gui_PlotCircle();
+void Gui_PlotClone();
+// Pin / Joint: a tap makes a pin, a slide from an object a rod.
+void Gui_PlotJoint();
+// Called at the release; each makes at most one joint (none when 100 rows are used).
+void PlotRevoluteJoint();
+void PlotDistanceJoint();
 
 // ---------------------------------------------------------------------------------
 // Scene records and files (fat.cpp)

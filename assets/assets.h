@@ -13,9 +13,42 @@ struct ZB_EmbeddedFile {
 // Pictures (assets/pictures.cmake): each GIF file as asset_<name>, e.g. asset_menu_bar
 // ---------------------------------------------------------------------------------
 
+// Each is the complete GIF file assets/<name>.gif (drawn from assets/pictures/<name>.txt).
+// Pictures with transparent pixels hold magenta 0xFF00FF (RGB565 0xF81F) at palette
+// index 0 and use it for exactly those pixels; in opaque pictures no pixel uses index 0
+// (mirrored sprites treat it as clear). Every picture has a full 256-entry colour table.
+extern const ZB_EmbeddedFile asset_menu_bar;
+extern const ZB_EmbeddedFile asset_menu_tabicons;
+extern const ZB_EmbeddedFile asset_menu_move;
+extern const ZB_EmbeddedFile asset_menu_plot;
+extern const ZB_EmbeddedFile asset_menu_save;
+extern const ZB_EmbeddedFile asset_menu_play;
+extern const ZB_EmbeddedFile asset_menu_secondary;
+extern const ZB_EmbeddedFile asset_menu_scrollbar;
+extern const ZB_EmbeddedFile asset_menu_gravity;
+extern const ZB_EmbeddedFile asset_numbers;
+extern const ZB_EmbeddedFile asset_quit;
+extern const ZB_EmbeddedFile asset_pin;
+extern const ZB_EmbeddedFile asset_save_back;
+extern const ZB_EmbeddedFile asset_save_buttons;
+extern const ZB_EmbeddedFile asset_newfile;
+
 // ---------------------------------------------------------------------------------
 // Fonts (assets/fonts/fonts.cmake)
 // ---------------------------------------------------------------------------------
+
+// A built-in font, packed from assets/fonts/font<N>.txt by tools/fontgen. The glyphs
+// lie one after another at one bit per pixel, least significant bit first; starts[c]
+// is the byte offset of c's glyph in the expanded 16-bit pixels (pixel index times 2).
+struct ZB_FontDesc {
+    const uint8_t* packed;
+    const int32_t* starts;  // 256 entries
+    const int8_t* widths;   // 256 entries
+    int32_t height;
+};
+
+extern const ZB_FontDesc zb_text0, zb_text1, zb_text2, zb_text3, zb_text4;
+extern const int32_t zb_text_packedsize[5];  // bytes of each packed bitmap
 
 // ---------------------------------------------------------------------------------
 // Console font (assets/console)

@@ -13,7 +13,7 @@ enum PlatformEventType {
     PLATFORM_STYLUS_UP,
     PLATFORM_KEY_DOWN,     // key: a Windows virtual-key code
     PLATFORM_KEY_UP,
-    PLATFORM_PAINT,        // a requested repaint is due: present the window's picture
+    PLATFORM_PAINT,        // a requested repaint is due: present left, top, right, bottom
     PLATFORM_CLOSE,        // the user closed the window
     PLATFORM_QUIT,         // the window is gone: leave the message pump
 };
@@ -22,7 +22,12 @@ struct PlatformEvent {
     PlatformEventType type;
     int32_t x, y;
     int32_t key;
+    int32_t left, top, right, bottom;  // paint region, right and bottom exclusive
 };
+
+// The window procedure: the platform hands it the paint events it delivers
+// outside the message pump (the headless runner's screenshots).
+typedef void (*PlatformWindowProc)(const PlatformEvent* event);
 
 // Millisecond tick count, monotonic, wrapping at 2^32.
 uint32_t Platform_Ticks();
@@ -38,9 +43,10 @@ int Platform_PollEvent(PlatformEvent* event);
 void Platform_ScreenSize(int32_t* width, int32_t* height);
 
 // Opens the one window with a client area of width x height device pixels.
-int Platform_OpenWindow(int32_t width, int32_t height, const char* title);
+// Returns 0 when no window could be made.
+int Platform_OpenWindow(int32_t width, int32_t height, const char* title, PlatformWindowProc proc);
 
-// Destroys the window; a PLATFORM_QUIT event follows.
+// Destroys the window; a PLATFORM_QUIT event follows. Does nothing without a window.
 void Platform_CloseWindow();
 
 // Asks for the region (right and bottom exclusive) to be repainted later.

@@ -95,6 +95,9 @@ void zb_dotransp();
 void ZB_FadeOut(uint8_t step);
 void ZB_FadeIn(uint8_t step);
 void ZB_ForTime(int16_t duration, void (*callback)(uint8_t progress));
+// Puts the frame clock back to its state before the first refresh of the process
+// (done by the shell at start-up, so every start begins afresh).
+void zb_resetframeloop();
 
 // ---------------------------------------------------------------------------------
 // Platform shell, portable half (zb_main.cpp)
@@ -105,6 +108,19 @@ extern uint8_t zb_softrotate;
 extern uint8_t zb_softzoom;
 extern uint16_t* zb_rotatebuffer;
 extern char* ZB_Path;  // scene and settings directory, always ending in '/'
+extern char ZB_EXEName[260];  // window title
+
+struct PlatformEvent;
+
+// The process's start-up after the platform's entry: screen mode, window, appmain(),
+// then the window is closed. Returns 0, or 1 when no window could be opened.
+int ZB_ShellMain(int (*appmain)());
+// Chooses HEIGHT, zb_softrotate and zb_softzoom from the platform's screen size.
+void zb_choosescreenmode();
+// The window procedure: records raw stylus and key input, paints, closes.
+void MainProc(const PlatformEvent* event);
+// Presents the back buffer's picture inside the window region (right, bottom exclusive).
+void drawBuffer(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // ---------------------------------------------------------------------------------
 // Memory pool (zb_alloc.cpp)
@@ -140,6 +156,13 @@ void ZB_CopyPlainLetter(const uint16_t* mask, uint16_t color, int32_t w, int32_t
 void ZB_CopyLetter24bit(const uint16_t* src, uint16_t color, int32_t w, int32_t h, int32_t x, int32_t y,
                         uint8_t alpha);
 
+// Builds the transparency runs of an 8-bit image of w x h pixels in which index 0 is
+// transparent. On success returns 0 and hands over two malloc'd arrays: *runs (exactly
+// as long as needed, ending in four 0xFF bytes) and *rowstart (h offsets). Returns -1
+// and allocates nothing (both set to null) when the format cannot express the image:
+// w outside 1..255, h < 1, or a run table of 65,536 bytes or more.
+int ZB_BuildRuns(const uint8_t* pixels, int32_t w, int32_t h, uint8_t** runs, uint16_t** rowstart);
+
 // ---------------------------------------------------------------------------------
 // Background layers (zb_bg.cpp)
 // ---------------------------------------------------------------------------------
@@ -168,6 +191,11 @@ struct ZB_Bg {
 extern ZB_Bg zb_bg[ZB_NBG];
 extern void (*zb_dovecto)(uint8_t layer);
 
+// A layer of type 3 owns its pixels (and an 8-bit layer its palette): they come from
+// malloc and are freed on the next load or delete, so ZB_BgLoadBitmapEx and a type 3
+// ZB_BgLoadEx must be given malloc'd buffers. Reloading with the layer's own buffer
+// keeps it. An 8-bit bitmap loaded with opaque 0 starts as index 0 (transparent), and
+// its palette entry 0 is zb_bgcolor. Tile rows past the map's last row are not drawn.
 void ZB_ShowBg(int8_t layer);
 void ZB_ShowTileBg(int8_t layer);
 void ZB_BgLoadBitmap(uint8_t layer, int16_t w, int16_t h, uint8_t opaque);
@@ -233,6 +261,10 @@ extern int16_t zb_cursprite;
 extern ZB_Sprite* zb_sprite_alloc[2048];
 extern uint16_t zb_nsprite_alloc;
 
+// Records and images come from the heap (calloc/malloc) and go back with free. A null
+// image makes a sprite with nothing to draw. ZB_DeleteSpriteImage also takes the image
+// out of zb_sprite_alloc, and sprites still showing a released image draw nothing.
+// An animation given first > last plays backwards, from first down to last.
 void ZB_InitSprites();
 void ZB_CreateSprite(uint32_t n, ZB_Sprite* image, int16_t w, int16_t h, int32_t x, int32_t y);
 void ZB_SetSpriteImage(uint32_t n, ZB_Sprite* image);
@@ -251,10 +283,29 @@ void ZB_UpdateSpriteAnim(uint16_t n);
 
 // Every decoder takes the stream's size and never reads past it; a damaged or
 // truncated stream fails cleanly (DecodeGif returns nonzero, ZB_GifToSprite null).
+// DecodeGif writes into a destination of the logical screen's height in rows of
+// `stride` pixels (bits 0: bytes, bits 1: RGB565), stride at least the screen's
+// width; a frame reaching outside the screen is refused before it is written.
+// The loaders take screens up to 2048 wide, 32767 high and 4 M pixels, and leave
+// the layer as it was when the decode fails. ZB_GifToSprite also refuses a
+// transparent picture that transparency runs cannot hold, and a full registry.
 int DecodeGif(const uint8_t* gif, size_t size, void* dest, uint16_t* palette, uint8_t bits, int16_t stride);
 void ZB_BgLoadGif(uint8_t layer, const uint8_t* gif, size_t size);
 void ZB_BgLoadGif16bit(uint8_t layer, const uint8_t* gif, size_t size);
 ZB_Sprite* ZB_GifToSprite(const uint8_t* gif, size_t size);
+
+// Playback control of animated GIFs; every decode resets count, speed and state.
+struct ZB_GifPlayback {
+    int32_t first;  // frames below this get no colours and no delays
+    int32_t last;   // passing this frame stops playback
+    int32_t count;  // graphics control extensions seen
+    float speed;    // delay divisor
+    uint8_t state;  // 1 playing, 0 stopped, 2 paused
+};
+
+extern ZB_GifPlayback ZB_GifInfo;
+extern uint16_t zb_gif_pal[256];  // the 16-bit decode's colours, kept between decodes
+extern uint8_t GifBits;           // 0 = 8-bit indices, 1 = 16-bit pixels
 
 // ---------------------------------------------------------------------------------
 // Vector layers (zb_vecto.cpp)
@@ -296,17 +347,100 @@ void ZB_VectoDelete(zb_vectObject* object);
 zb_vectObject* ZB_VectoNew(uint8_t layer);
 void zb_DoVect(uint8_t layer);
 
+// The drawers behind zb_DoVect, clipped to zb_truewindow[zb_curwindow]. Lines stop one
+// pixel short of the window's right and bottom edges; the other shapes reach them.
+int AjustLineLimits(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color);
+void DrawWuLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color);
+void DrawWuLineAlpha(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color, int32_t alpha);
+void zb_vectrectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t width, uint16_t color1,
+                      uint16_t color2, uint8_t alpha);
+void zb_vectgradient(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color1, uint16_t color2,
+                     uint8_t alpha);
+void zb_vectcircle(int16_t x, int16_t y, int16_t radius, uint16_t color1, uint16_t color2, uint16_t alpha);
+
 // ---------------------------------------------------------------------------------
 // Text layers and fonts (zb_text.cpp)
 // ---------------------------------------------------------------------------------
 
+#define ZB_NFONTS 16        // 0..4 built in, 5..15 made from images
+#define ZB_NDEFFONTS 5
+#define ZB_NTEXTSLOTS 256    // per text layer
+#define ZB_NLETTERPOS 2048   // letters one layout can hold
+
+// A loaded font. The glyph of character c is `height` rows of widths[c] pixels from
+// starts[c]: a byte offset of ink masks (0xFFFF ink, 0 background) in a built-in font,
+// a pixel offset of colour pixels followed by a mask block of the same size in an
+// image font.
+struct ZB_Font {
+    uint16_t* pixels;
+    int32_t* starts;  // 256 entries
+    int8_t* widths;   // 256 entries, 0 = nothing drawn
+    uint8_t height;
+};
+
+struct ZB_Letter {
+    uint8_t c;
+    int16_t x, y;  // top-left pixel of the glyph on the screen
+};
+
+struct ZB_Text {
+    int32_t count;  // letters to draw, 0 = empty
+    uint8_t font;
+    uint16_t color;  // built-in fonts only
+    uint8_t window;
+    uint8_t alpha;  // 0..32, 0 = not drawn
+    int16_t x1, y1, x2, y2;
+    uint16_t capacity;  // letters has room for capacity + 1 entries
+    int8_t spacing, linegap, align;
+    ZB_Letter* letters;
+};
+
+// The latest layout: letter[count] holds the pen position where the text ended.
+struct ZB_LetterList {
+    int32_t count;
+    ZB_Letter letter[ZB_NLETTERPOS];
+};
+
+// Defaults the application passes to ZB_CreateTextEx, and the current text layer.
+struct ZB_TextInfo {
+    int8_t linegap;
+    int8_t spacing;
+    int8_t align;
+    uint8_t alpha;
+    uint8_t layer;
+    uint8_t window;
+};
+
+struct ZB_FontDesc;  // packed built-in font, assets.h
+
+extern ZB_Font* zb_fonts[ZB_NFONTS];
+extern uint8_t zb_fontpng[ZB_NFONTS];
+extern const ZB_FontDesc* zb_deffonts[ZB_NDEFFONTS];
+extern int32_t zb_deffontsize[ZB_NDEFFONTS];
+extern ZB_TextInfo zb_textinfo;
+extern ZB_Text* ZB_TextSlot[ZB_NBG];
+extern ZB_LetterList ZB_LetterPos;
+
 void ZB_LoadTextBg(uint8_t layer);
 void ZB_ResetTextBg(uint8_t layer);
 void ZB_ClearText(uint8_t slot);
+// Lays text out in the box (x1, y1)-(x2, y2) and keeps up to maxlen letters in the
+// slot. align: 0 left, 1 right, 2 centred, 3 justified. Returns the letters kept;
+// 0 for an unavailable font or a layer that is not a text layer.
 int16_t ZB_CreateTextEx(uint8_t layer, uint8_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                         const char* text, uint16_t color, uint8_t font, uint8_t alpha, int8_t spacing,
                         int8_t linegap, int8_t align, uint8_t window, int32_t maxlen);
+void ZB_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* text, uint8_t font,
+                    uint8_t alpha, int8_t spacing, int8_t linegap, int8_t align, int32_t maxlen);
+void ZB_DoAlign(uint16_t first, int16_t penx, int16_t x2, uint8_t breakchar, uint8_t align);
 void ZB_ShowTextBg(uint8_t layer);
+void zb_textdecompress(uint8_t font);
+void zb_cleanfonts();
+
+// Image fonts (zb_giftotex.cpp): a grid of 32 square cells per row, one per code.
+void ZB_SetTextFontGif(uint8_t font, const uint8_t* gif, size_t size);
+void ZB_TextFont16bit(uint8_t font, const uint16_t* pixels, int32_t width, int32_t height);
 
 // ---------------------------------------------------------------------------------
 // Debug console (zb_debug.cpp)
@@ -370,6 +504,15 @@ int ZB_MoveSpriteEx(uint16_t sprite, uint8_t follow, uint8_t pixelexact);
 // ---------------------------------------------------------------------------------
 // Angle math (zb_math.cpp)
 // ---------------------------------------------------------------------------------
+
+// Angles are 512ths of a turn: 0 right, 128 up the screen, 256 left, 384 down.
+// ZB_SIN[i] = 256 * sin(2 pi i / 512), rounded; the cosine of i is ZB_SIN[(i + 128) & 511].
+extern const int16_t ZB_SIN[512];
+
+// Direction from (x1, y1) to (x2, y2), found by a fixed coarse-to-fine search (0..511).
+int ZB_GetAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// angle - step, angle + step or angle, whichever points most nearly toward (x2, y2).
+int ZB_AdjustAngle(uint16_t angle, int16_t step, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // ---------------------------------------------------------------------------------
 // Stroke recognizer (zb_reco.cpp)

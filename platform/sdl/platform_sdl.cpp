@@ -1,1 +1,470 @@
+// The SDL2 platform: one window showing the device screen scaled by a whole factor
+// (nearest neighbour, letterboxed), mouse and touch as the stylus, keys as Windows
+// virtual-key codes, and an optional recording of the input as a replay script.
+#include <SDL.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
 #include "platform.h"
+#include "sdl_platform.h"
+
+namespace {
+
+struct Region {
+    int32_t left, top, right, bottom;
+};
+
+// Screen profile and scale, from the environment.
+int32_t screenw = 240, screenh = 320;
+int scale = 0;  // 0 = the largest that fits the display
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+int32_t windoww = 0, windowh = 0;  // device pixels
+std::vector<uint16_t> picture;      // what the window shows, device pixels
+
+std::deque<PlatformEvent> queue;
+std::vector<Region> pending;
+bool closing = false;  // a close event has been queued
+
+bool mousedown = false;
+bool fingerdown = false;
+SDL_FingerID finger = 0;
+
+std::string datadir;
+bool datadirknown = false;
+
+// The recording: input events with the refreshes between them.
+FILE* record = nullptr;
+std::string recordpath;
+uint32_t frameends = 0;     // refreshes ended so far, the start-up one included
+uint32_t framesrecorded = 0;  // refreshes written as "frames N" so far
+bool recordedquit = false;    // the script ends with the user's close
+
+void Message(char* message, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, size, format, args);
+    va_end(args);
+}
+
+int ParseScreen(const char* text) {
+    static const int32_t profiles[3][2] = {{240, 320}, {320, 240}, {480, 640}};
+    for (const auto& p : profiles) {
+        char name[16];
+        snprintf(name, sizeof name, "%dx%d", (int)p[0], (int)p[1]);
+        if (strcmp(text, name) == 0) {
+            screenw = p[0];
+            screenh = p[1];
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ParseScale(const char* text) {
+    char* end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 16) return 0;
+    scale = (int)value;
+    return 1;
+}
+
+// ---- Recording ----------------------------------------------------------------
+
+const char* KeyName(int32_t key) {
+    switch (key) {
+    case 0x0D: return "enter";
+    case 0x1B: return "escape";
+    case 0x25: return "left";
+    case 0x26: return "up";
+    case 0x27: return "right";
+    case 0x28: return "down";
+    case 0x5B: return "lwin";
+    case 0x70: return "f1";
+    case 0x71: return "f2";
+    case 0x77: return "f8";
+    case 0x78: return "f9";
+    default: return nullptr;
+    }
+}
+
+// Writes "frames N" so that the script has run `count` refreshes.
+void RecordFramesUpTo(uint32_t count) {
+    if (count <= framesrecorded) return;
+    fprintf(record, "frames %u\n", count - framesrecorded);
+    framesrecorded = count;
+}
+
+// An event taken off the queue during refresh number frameends (0 = the start-up
+// refresh, which the script does not count) is delivered by the replay in the
+// first refresh after the script's preceding "frames" lines.
+void RecordEvent(const PlatformEvent& e) {
+    if (!record || recordedquit) return;
+    RecordFramesUpTo(frameends > 0 ? frameends - 1 : 0);
+    char digit[2] = {0, 0};
+    const char* name = KeyName(e.key);
+    if (!name && e.key >= 0x30 && e.key <= 0x39) {
+        digit[0] = (char)e.key;
+        name = digit;
+    }
+    switch (e.type) {
+    case PLATFORM_STYLUS_DOWN: fprintf(record, "down %d %d\n", (int)e.x, (int)e.y); break;
+    case PLATFORM_STYLUS_MOVE: fprintf(record, "move %d %d\n", (int)e.x, (int)e.y); break;
+    case PLATFORM_STYLUS_UP: fprintf(record, "up\n"); break;
+    case PLATFORM_KEY_DOWN:
+    case PLATFORM_KEY_UP:
+        if (name)
+            fprintf(record, "%s %s\n", e.type == PLATFORM_KEY_DOWN ? "key" : "keyup", name);
+        else
+            fprintf(record, "%s 0x%02X\n", e.type == PLATFORM_KEY_DOWN ? "key" : "keyup", (unsigned)e.key);
+        break;
+    case PLATFORM_CLOSE:
+        fprintf(record, "quit\n");
+        recordedquit = true;
+        break;
+    default: break;
+    }
+}
+
+void FinishRecording() {
+    if (!record) return;
+    if (!recordedquit && frameends > 1) RecordFramesUpTo(frameends - 1);
+    bool failed = ferror(record) != 0;
+    if (fclose(record) != 0) failed = true;
+    record = nullptr;
+    if (failed) fprintf(stderr, "tumble: could not write the recording %s\n", recordpath.c_str());
+}
+
+// ---- Window, scaling and input ------------------------------------------------
+
+// The device screen's place in the window: a whole factor, centred.
+SDL_Rect Viewport(int* factor) {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    int f = ow / windoww < oh / windowh ? ow / windoww : oh / windowh;
+    if (f < 1) f = 1;
+    *factor = f;
+    return SDL_Rect{(ow - windoww * f) / 2, (oh - windowh * f) / 2, windoww * f, windowh * f};
+}
+
+void Render() {
+    if (!renderer) return;
+    int factor;
+    SDL_Rect dst = Viewport(&factor);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    SDL_RenderPresent(renderer);
+}
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Window coordinates (SDL's, which may differ from the renderer's pixels) to device pixels.
+void ToDevice(float wx, float wy, int32_t* x, int32_t* y) {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    int factor;
+    SDL_Rect dst = Viewport(&factor);
+    int px = (int)(wx * (float)ow / (float)(ww > 0 ? ww : 1));
+    int py = (int)(wy * (float)oh / (float)(wh > 0 ? wh : 1));
+    *x = FloorDiv(px - dst.x, factor);
+    *y = FloorDiv(py - dst.y, factor);
+}
+
+void Push(PlatformEventType type, int32_t x = 0, int32_t y = 0, int32_t key = 0) {
+    PlatformEvent e{};
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    e.key = key;
+    queue.push_back(e);
+}
+
+int32_t VirtualKey(SDL_Keycode sym) {
+    switch (sym) {
+    case SDLK_UP: return 0x26;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_LGUI:
+    case SDLK_RGUI: return 0x5B;
+    case SDLK_F1: return 0x70;
+    case SDLK_F2: return 0x71;
+    case SDLK_F8: return 0x77;
+    case SDLK_F9: return 0x78;
+    default: break;
+    }
+    if (sym >= SDLK_0 && sym <= SDLK_9) return 0x30 + (sym - SDLK_0);
+    return 0;
+}
+
+void StylusUp() {
+    mousedown = fingerdown = false;
+    Push(PLATFORM_STYLUS_UP);
+}
+
+void Translate(const SDL_Event& ev) {
+    int32_t x, y;
+    switch (ev.type) {
+    case SDL_QUIT:
+        if (!closing) Push(PLATFORM_CLOSE), closing = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+            if (!closing) Push(PLATFORM_CLOSE), closing = true;
+        } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            Render();
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && (mousedown || fingerdown)) {
+            StylusUp();  // a release outside the window would never arrive
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || fingerdown) break;
+        ToDevice((float)ev.button.x, (float)ev.button.y, &x, &y);
+        mousedown = true;
+        Push(PLATFORM_STYLUS_DOWN, x, y);
+        break;
+    case SDL_MOUSEMOTION:
+        if (ev.motion.which == SDL_TOUCH_MOUSEID || !mousedown) break;  // a stylus does not hover
+        ToDevice((float)ev.motion.x, (float)ev.motion.y, &x, &y);
+        Push(PLATFORM_STYLUS_MOVE, x, y);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mousedown) break;
+        StylusUp();
+        break;
+    case SDL_FINGERDOWN:
+        if (fingerdown || mousedown) break;
+        fingerdown = true;
+        finger = ev.tfinger.fingerId;
+        {
+            int ww, wh;
+            SDL_GetWindowSize(window, &ww, &wh);
+            ToDevice(ev.tfinger.x * (float)ww, ev.tfinger.y * (float)wh, &x, &y);
+        }
+        Push(PLATFORM_STYLUS_DOWN, x, y);
+        break;
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        if (!fingerdown || ev.tfinger.fingerId != finger) break;
+        if (ev.type == SDL_FINGERUP) {
+            StylusUp();
+        } else {
+            int ww, wh;
+            SDL_GetWindowSize(window, &ww, &wh);
+            ToDevice(ev.tfinger.x * (float)ww, ev.tfinger.y * (float)wh, &x, &y);
+            Push(PLATFORM_STYLUS_MOVE, x, y);
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int32_t key = VirtualKey(ev.key.keysym.sym);
+        if (key) Push(ev.type == SDL_KEYDOWN ? PLATFORM_KEY_DOWN : PLATFORM_KEY_UP, 0, 0, key);
+        break;
+    }
+    default: break;
+    }
+}
+
+// mkdir -p with private permissions for what it creates.
+bool MakeDirs(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') continue;
+        std::string part = path.substr(0, i);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FindDataDir() {
+    const char* own = getenv("TUMBLE_DATA_DIR");
+    if (own && *own) return own;
+    const char* xdg = getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/tumble/";  // relative values are ignored
+    const char* home = getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/tumble/";
+    return "";
+}
+
+}  // namespace
+
+SdlStartResult SdlPlatform_Start(char* message, size_t size) {
+    const char* profile = getenv("TUMBLE_SCREEN");
+    if (profile && *profile && !ParseScreen(profile)) {
+        Message(message, size, "tumble: TUMBLE_SCREEN=%s is not one of 240x320, 320x240, 480x640", profile);
+        return SDL_START_BADCONFIG;
+    }
+    const char* factor = getenv("TUMBLE_SCALE");
+    if (factor && *factor && !ParseScale(factor)) {
+        Message(message, size, "tumble: TUMBLE_SCALE=%s is not a whole number from 1 to 16", factor);
+        return SDL_START_BADCONFIG;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        Message(message, size,
+                "tumble: no display found (%s); to run without one, use tumble-replay SCRIPT", SDL_GetError());
+        return SDL_START_FAILED;
+    }
+    const char* path = getenv("TUMBLE_RECORD");
+    if (path && *path) {
+        record = fopen(path, "w");
+        if (!record) {
+            Message(message, size, "tumble: cannot write the recording %s: %s", path, strerror(errno));
+            SDL_Quit();
+            return SDL_START_FAILED;
+        }
+        recordpath = path;
+        setvbuf(record, nullptr, _IOLBF, 0);
+        fprintf(record, "# tumble session\nscreen %dx%d\n", (int)screenw, (int)screenh);
+    }
+    return SDL_START_OK;
+}
+
+void SdlPlatform_Stop() {
+    Platform_CloseWindow();
+    FinishRecording();
+    SDL_Quit();
+}
+
+uint32_t Platform_Ticks() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (uint32_t)((uint64_t)t.tv_sec * 1000u + (uint64_t)t.tv_nsec / 1000000u);
+}
+
+void Platform_Sleep1() { SDL_Delay(1); }
+
+int Platform_PollEvent(PlatformEvent* event) {
+    if (queue.empty()) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) Translate(ev);
+    }
+    if (!queue.empty()) {
+        *event = queue.front();
+        queue.pop_front();
+        RecordEvent(*event);
+        return 1;
+    }
+    if (!pending.empty() && window) {  // repaints come once the input has been handled
+        Region r = pending.front();
+        pending.erase(pending.begin());
+        *event = PlatformEvent{};
+        event->type = PLATFORM_PAINT;
+        event->left = r.left;
+        event->top = r.top;
+        event->right = r.right;
+        event->bottom = r.bottom;
+        return 1;
+    }
+    return 0;
+}
+
+void Platform_ScreenSize(int32_t* width, int32_t* height) {
+    *width = screenw;
+    *height = screenh;
+}
+
+int Platform_OpenWindow(int32_t width, int32_t height, const char* title, PlatformWindowProc) {
+    if (window || width <= 0 || height <= 0) return 0;
+    int f = scale;
+    if (f == 0) {  // the largest whole factor that fits the display
+        SDL_Rect usable;
+        f = 1;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            int fx = usable.w / width, fy = usable.h / height;
+            f = fx < fy ? fx : fy;
+            if (f < 1) f = 1;
+        }
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * f, height * f,
+                              SDL_WINDOW_RESIZABLE);
+    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer)
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) {
+        fprintf(stderr, "tumble: cannot open a window: %s\n", SDL_GetError());
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+        return 0;
+    }
+    windoww = width;
+    windowh = height;
+    picture.assign((size_t)width * (size_t)height, 0);
+    SDL_UpdateTexture(texture, nullptr, picture.data(), width * (int)sizeof(uint16_t));
+    Render();
+    return 1;
+}
+
+void Platform_CloseWindow() {
+    if (!window) return;
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    pending.clear();
+    Push(PLATFORM_QUIT);
+}
+
+void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (!window || left >= right || top >= bottom) return;
+    pending.push_back({left, top, right, bottom});
+    if (pending.size() > 8) {  // merge into one box rather than grow
+        Region box = pending[0];
+        for (const Region& r : pending) {
+            box.left = r.left < box.left ? r.left : box.left;
+            box.top = r.top < box.top ? r.top : box.top;
+            box.right = r.right > box.right ? r.right : box.right;
+            box.bottom = r.bottom > box.bottom ? r.bottom : box.bottom;
+        }
+        pending.assign(1, box);
+    }
+}
+
+void Platform_Present(const uint16_t* source, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (!window) return;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > windoww) right = windoww;
+    if (bottom > windowh) bottom = windowh;
+    if (left >= right || top >= bottom) return;
+    for (int32_t y = top; y < bottom; ++y) {
+        size_t row = (size_t)y * (size_t)windoww;
+        memcpy(&picture[row + left], source + row + left, (size_t)(right - left) * sizeof(uint16_t));
+    }
+    SDL_Rect area{left, top, right - left, bottom - top};
+    SDL_UpdateTexture(texture, &area, &picture[(size_t)top * windoww + left], windoww * (int)sizeof(uint16_t));
+    Render();
+}
+
+void Platform_FrameEnd() { ++frameends; }
+
+const char* Platform_DataDir() {
+    if (!datadirknown) {
+        datadirknown = true;
+        datadir = FindDataDir();
+        if (!datadir.empty() && datadir.back() != '/') datadir += '/';
+        if (!datadir.empty() && !MakeDirs(datadir)) {
+            fprintf(stderr, "tumble: cannot create the scene directory %s: %s\n", datadir.c_str(), strerror(errno));
+        }
+    }
+    return datadir.empty() ? nullptr : datadir.c_str();
+}

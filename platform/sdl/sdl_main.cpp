@@ -1,1 +1,51 @@
-int main() { return 0; }
+// The process entry of tumble, the sandbox in a real window.
+#include <cstdio>
+#include <cstring>
+
+#include "ZBlib.h"
+#include "app.h"
+#include "sdl_platform.h"
+#include "tumble_version.h"
+
+static const char kUsage[] =
+    "usage: tumble [--help | --version]\n"
+    "\n"
+    "Tumble, a two-dimensional rigid-body physics sandbox. Draw boxes and circles with\n"
+    "the mouse (the stylus), pin and link them, and press Enter to play or pause.\n"
+    "\n"
+    "environment:\n"
+    "  TUMBLE_SCREEN    screen profile: 240x320 (default), 320x240 (rotated), 480x640 (doubled)\n"
+    "  TUMBLE_SCALE     whole display scale factor, 1 to 16 (default: the largest that fits)\n"
+    "  TUMBLE_DATA_DIR  scene directory (default: $XDG_DATA_HOME/tumble/ or ~/.local/share/tumble/)\n"
+    "  TUMBLE_RECORD    write the session's input to this file as a tumble-replay script\n"
+    "\n"
+    "Without a display, run scripted sessions with tumble-replay SCRIPT.\n";
+
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        fprintf(stderr, "tumble: unexpected argument '%s' (see tumble --help)\n", argv[2]);
+        return 2;
+    }
+    if (argc == 2) {
+        if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return 0;
+        }
+        if (strcmp(argv[1], "--version") == 0) {
+            printf("tumble %s\n", TUMBLE_VERSION);
+            return 0;
+        }
+        fprintf(stderr, "tumble: unknown argument '%s' (see tumble --help)\n", argv[1]);
+        return 2;
+    }
+
+    char message[512];
+    SdlStartResult started = SdlPlatform_Start(message, sizeof message);
+    if (started != SDL_START_OK) {
+        fprintf(stderr, "%s\n", message);
+        return started;
+    }
+    int status = ZB_ShellMain(AppMain);
+    SdlPlatform_Stop();
+    return status;
+}

@@ -1,1 +1,165 @@
-int main() { return 0; }
+// tumble-replay SCRIPT: runs the program headless, driven by a script ("-" = stdin).
+//
+// Exit status: 0 when the script ran, 2 when it could not be read or parsed (then
+// nothing runs), 1 when a shot or dump could not be written or was never reached.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "ZBlib.h"
+#include "app.h"
+#include "headless/headless.h"
+#include "replay.h"
+
+static const char usage[] =
+    "usage: tumble-replay SCRIPT   (SCRIPT '-' reads standard input)\n"
+    "Runs Tumble on a virtual screen and clock, driven by a script of commands:\n"
+    "  screen WxH     240x320, 320x240 or 480x640 (before the first event)\n"
+    "  dir PATH       scene directory (default: a fresh temporary one)\n"
+    "  down X Y, move X Y, up       stylus events\n"
+    "  key K, keyup K               enter escape up down left right f1 f2 f8 f9 lwin 0..9 or 0x0D\n"
+    "  frames N       run N refreshes\n"
+    "  shot FILE      write the screen as a PNG\n"
+    "  dump FILE      write the scene state ('-' = standard output)\n"
+    "  quit           close the window\n";
+
+static ReplayScript script;
+static size_t next_command;   // the next command to run
+static int64_t frames_left;   // refreshes still to run for the current 'frames'
+static int64_t frames_run;    // refreshes run by the script so far
+static bool started;          // the start-up refresh has happened
+static bool closed;           // the window close has been sent
+static int exit_status;
+
+static void CloseWindow() {
+    PlatformEvent event = {};
+    event.type = PLATFORM_CLOSE;
+    Headless_PushEvent(event);
+    closed = true;
+}
+
+static void Fail(const ReplayCommand& command, const char* what) {
+    fprintf(stderr, "%d: %s %s: %s\n", command.line, what, command.file.c_str(), strerror(errno));
+    exit_status = 1;
+}
+
+static void WriteShot(const ReplayCommand& command) {
+    Headless_DeliverRepaint();
+    int32_t width, height;
+    const uint16_t* picture = Headless_Screen(&width, &height);
+    if (!picture || !Replay_WritePng(command.file.c_str(), picture, width, height)) Fail(command, "cannot write");
+}
+
+static void WriteDump(const ReplayCommand& command) {
+    bool to_stdout = command.file == "-";
+    FILE* out = to_stdout ? stdout : fopen(command.file.c_str(), "w");
+    if (!out) {
+        Fail(command, "cannot write");
+        return;
+    }
+    Replay_WriteDump(out, frames_run);
+    if (to_stdout ? fflush(out) != 0 : fclose(out) != 0) Fail(command, "cannot write");
+}
+
+// Runs commands up to the next 'frames' (which the following refreshes then
+// serve) or to the end of the script, which closes the window like 'quit'.
+static void RunCommands() {
+    while (next_command < script.commands.size()) {
+        const ReplayCommand& command = script.commands[next_command++];
+        switch (command.op) {
+        case REPLAY_EVENT: Headless_PushEvent(command.event); break;
+        case REPLAY_FRAMES: frames_left = command.frames; return;
+        case REPLAY_SHOT: WriteShot(command); break;
+        case REPLAY_DUMP: WriteDump(command); break;
+        case REPLAY_QUIT: CloseWindow(); return;
+        }
+    }
+    CloseWindow();
+}
+
+// Called at the end of every refresh, input update included.
+static void OnFrameEnd() {
+    if (closed) return;
+    if (started) {
+        frames_run++;
+        if (--frames_left > 0) return;
+    }
+    started = true;  // the start-up refresh is not the script's
+    RunCommands();
+}
+
+// Shots and dumps that never ran because the program ended first (its exit button).
+static void ReportUnreached() {
+    if (closed) return;
+    for (size_t i = next_command; i < script.commands.size(); i++) {
+        const ReplayCommand& command = script.commands[i];
+        if (command.op == REPLAY_SHOT || command.op == REPLAY_DUMP) {
+            fprintf(stderr, "%d: not run: the program ended before this line\n", command.line);
+            exit_status = 1;
+        }
+    }
+}
+
+static bool ReadScript(const char* path) {
+    bool from_stdin = strcmp(path, "-") == 0;
+    FILE* in = from_stdin ? stdin : fopen(path, "r");
+    if (!in) {
+        fprintf(stderr, "0: cannot read the script %s: %s\n", path, strerror(errno));
+        return false;
+    }
+    std::string error;
+    bool ok = Replay_ParseScript(in, &script, &error);
+    if (!from_stdin) fclose(in);
+    if (!ok) fprintf(stderr, "%s\n", error.c_str());
+    return ok;
+}
+
+// The scene directory: the script's (created if missing) or a fresh temporary one.
+static bool PrepareDir(std::string* made) {
+    if (!script.dir.empty()) {
+        std::error_code failed;
+        std::filesystem::create_directories(script.dir, failed);
+        if (failed) {
+            fprintf(stderr, "0: cannot create the directory %s: %s\n", script.dir.c_str(), failed.message().c_str());
+            return false;
+        }
+        return true;
+    }
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tumble-replay-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        fprintf(stderr, "0: cannot create a temporary directory: %s\n", strerror(errno));
+        return false;
+    }
+    *made = pattern;
+    script.dir = pattern + "/";
+    return true;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 2) {
+        fputs(usage, stderr);
+        return 2;
+    }
+    if (!ReadScript(argv[1])) return 2;
+    std::string made_dir;
+    if (!PrepareDir(&made_dir)) return 2;
+
+    Headless_SetScreenSize(script.width, script.height);
+    Headless_SetDataDir(script.dir.c_str());
+    Headless_SetFrameEndHook(OnFrameEnd);
+    ZB_ShellMain(AppMain);
+    Headless_SetFrameEndHook(nullptr);
+    ReportUnreached();
+
+    if (!made_dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(made_dir, ignored);
+    }
+    return exit_status;
+}

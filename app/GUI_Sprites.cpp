@@ -1,0 +1,449 @@
+// The menu bar: tabs, buttons, switches, the gravity slider, the description box,
+// and the dispatch of each frame to the active tool.
+//
+// Sprites 0..51 live in rows 272..319; the exit button (1024) sits in the top-right
+// corner. Each stylus press belongs to the bar or to a tool, never to both:
+// Box2D_Stuff.owner is reset at every new press, set to 1 here and to 2 by a tool.
+#include "app.h"
+#include "assets.h"
+
+const char* button_texts[40] = {
+    "Move", "Touch an object and move it around",
+    "Angle Change", "Touch an object and move to change its angle",
+    "Delete", "Touch an object to delete it",
+    "Box Plot", "Draw a box",
+    "Circle Plot", "Touch the screen to select the center",
+    "Cloning", "Touch an object and slide off to clone it",
+    "Pin / Joint", "Touch 2 overlapping objects or slide from one to another",
+    "Clear World", "Erase all the objects and start a blank world",
+    "Save State", "Save for later use",
+    "Load State", "Reload a previously saved state",
+    "Play", "Play...",
+    "Undo", "Undo the latest changes",
+    "Redo", "Redo the latest changes",
+};
+int8_t menu_shown = 1;
+uint8_t menu_length[3] = {3, 4, 3};
+int32_t heldtime;
+zb_vectObject* description_vecto;
+ZB_Sprite* pin_spr;
+ZB_Sprite* quit_spr;
+ZB_Sprite* menu_bar_spr;
+ZB_Sprite* numbers_spr;
+
+static ZB_Sprite* tabicons_spr;
+static ZB_Sprite* move_spr;
+static ZB_Sprite* plot_spr;
+static ZB_Sprite* save_spr;
+static ZB_Sprite* play_spr;
+static ZB_Sprite* secondary_spr;
+static ZB_Sprite* scrollbar_spr;
+static ZB_Sprite* gravity_spr;
+
+// Text slots of the description box in the current text layer.
+#define TITLE_SLOT 0
+#define DESCRIPTION_SLOT 1
+
+// ---------------------------------------------------------------------------------
+// Calls into the undo history and the save pages
+// ---------------------------------------------------------------------------------
+
+// Each hook is the one call its button makes; they stay empty until the undo
+// history and the save pages exist.
+static void CallUndoSave() { /* Undo_Save(); */ }
+static void CallUndoUndo() { /* Undo_Undo(); */ }
+static void CallUndoRedo() { /* Undo_Redo(); */ }
+static void CallGuiSave() { /* Gui_Save(); */ }
+static void CallGuiLoad() { /* Gui_Load(); */ }
+
+// ---------------------------------------------------------------------------------
+// Sprite helpers
+// ---------------------------------------------------------------------------------
+
+// A picture that failed to decode leaves its sprites uncreated; these helpers then
+// do nothing, and the hit tests report such a sprite as never touched.
+static void SetFrame(int32_t n, int16_t frame) {
+    if (zb_sprites[n]) zb_sprites[n]->frame = frame;
+}
+
+static void SetVisible(int32_t n, uint8_t visible) {
+    if (zb_sprites[n]) zb_sprites[n]->visible = visible;
+}
+
+static void MakeSprite(int32_t n, ZB_Sprite* image, int16_t w, int16_t h, int32_t x, int32_t y) {
+    if (image) ZB_CreateSprite((uint32_t)n, image, w, h, x, y);
+}
+
+static ZB_Sprite* LoadPicture(const ZB_EmbeddedFile& file) {
+    return ZB_GifToSprite(file.data, file.size);
+}
+
+// The buttons of tab k are sprites 10k + 11 .. 10k + 10 + menu_length[k].
+static void ShowTabButtons(int8_t tab, uint8_t visible) {
+    for (int32_t b = 0; b < menu_length[tab]; b++) SetVisible(10 * tab + 11 + b, visible);
+}
+
+// The joint pins: sprites 256 + 2 id and 257 + 2 id for ids 0..199.
+static void HideJointPins() {
+    for (int32_t n = 256; n <= 655; n++)
+        if (zb_sprites[n] && zb_sprites[n]->visible) zb_sprites[n]->visible = 0;
+}
+
+// Every listed object but the anchor (list position 0) is marked for destruction.
+static void MarkAllButAnchor() {
+    for (int32_t p = 1; p < nboxes; p++) {
+        box_type& box = boxes[boxindex[p]];
+        if (box.state != 0) box.state = 2;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Building the bar
+// ---------------------------------------------------------------------------------
+
+static void CreateDescription() {
+    description_vecto = ZB_VectoAddRectangle(2, -1, -1, -1, -1, 1, 0xFFFF, 0x2104, 32);
+    uint8_t layer = zb_textinfo.layer;
+    ZB_CreateTextEx(layer, TITLE_SLOT, 0, 0, 0, 0, "", 0xFFFF, 3, zb_textinfo.alpha, zb_textinfo.spacing,
+                    zb_textinfo.linegap, zb_textinfo.align, zb_textinfo.window, 100);
+    ZB_CreateTextEx(layer, DESCRIPTION_SLOT, 0, 0, 0, 0, "", 0xFFFF, 1, zb_textinfo.alpha,
+                    zb_textinfo.spacing, zb_textinfo.linegap, zb_textinfo.align, zb_textinfo.window, 1000);
+}
+
+static void LoadPictures() {
+    pin_spr = LoadPicture(asset_pin);
+    quit_spr = LoadPicture(asset_quit);
+    menu_bar_spr = LoadPicture(asset_menu_bar);
+    tabicons_spr = LoadPicture(asset_menu_tabicons);
+    move_spr = LoadPicture(asset_menu_move);
+    plot_spr = LoadPicture(asset_menu_plot);
+    save_spr = LoadPicture(asset_menu_save);
+    play_spr = LoadPicture(asset_menu_play);
+    secondary_spr = LoadPicture(asset_menu_secondary);
+    scrollbar_spr = LoadPicture(asset_menu_scrollbar);
+    gravity_spr = LoadPicture(asset_menu_gravity);
+    numbers_spr = LoadPicture(asset_numbers);
+}
+
+// Button n of a strip: a 24 x 24 sprite on the top row of the bar, at frame `frame`.
+static void MakeButton(int32_t n, ZB_Sprite* image, int32_t x, int16_t frame, uint8_t visible) {
+    MakeSprite(n, image, 24, 24, x, 284);
+    SetFrame(n, frame);
+    SetVisible(n, visible);
+}
+
+void Gui_InitSprites() {
+    menu_shown = 1;  // the bar is built with the plot tab open
+    heldtime = 0;
+    CreateDescription();
+    LoadPictures();
+
+    MakeSprite(1024, quit_spr, 24, 24, 227, 13);
+    MakeSprite(0, menu_bar_spr, 240, 48, 120, 296);
+    if (zb_sprites[0]) zb_sprites[0]->prio = 3;
+    MakeSprite(2, scrollbar_spr, 8, 48, 154, 296);
+    MakeSprite(1, gravity_spr, 22, 22, 154, 296);
+    for (int32_t d = 0; d < 4; d++) MakeSprite(3 + d, numbers_spr, 7, 9, 170 + 8 * d, 308);
+    Gui_SetGravity(60);
+
+    // Move tab: closed at start, its buttons hidden.
+    MakeSprite(10, tabicons_spr, 24, 24, 36, 308);
+    SetFrame(10, 3);
+    for (int32_t b = 0; b < 3; b++) MakeButton(11 + b, move_spr, 12 + 24 * b, (int16_t)(2 * b), 0);
+
+    // Plot tab: open, Box Plot pressed.
+    MakeSprite(20, tabicons_spr, 24, 24, 12, 308);
+    for (int32_t b = 0; b < 4; b++) MakeButton(21 + b, plot_spr, 12 + 24 * b, (int16_t)(2 * b), 1);
+    SetFrame(21, 1);
+
+    // Save tab: closed.
+    MakeSprite(30, tabicons_spr, 24, 24, 60, 308);
+    SetFrame(30, 5);
+    for (int32_t b = 0; b < 3; b++) MakeButton(31 + b, save_spr, 12 + 24 * b, (int16_t)(2 * b), 0);
+
+    MakeButton(41, play_spr, 179, 0, 1);
+    MakeButton(42, play_spr, 203, 2, 1);
+    MakeButton(43, play_spr, 227, 3, 1);
+
+    // The two switches share one place; UpdateTabs shows at most one of them.
+    MakeSprite(50, secondary_spr, 24, 24, 96, 308);
+    SetFrame(50, 2);
+    MakeSprite(51, secondary_spr, 24, 24, 96, 308);
+    SetVisible(51, 0);
+}
+
+// ---------------------------------------------------------------------------------
+// Gravity
+// ---------------------------------------------------------------------------------
+
+// The readout spells g in sprites 3..6: [minus] [hundreds] tens, then sprite 6's
+// constant 0, so 60 reads "60" and -280 reads "-280".
+static void ShowGravityReadout(int16_t g) {
+    SetVisible(3, 0);
+    SetVisible(4, 0);
+    int32_t a = g < 0 ? -g : g;
+    if (a <= 99) {
+        SetFrame(5, (int16_t)(a / 10));
+        if (g < 0) {
+            SetVisible(4, 1);
+            SetFrame(4, 10);
+        }
+    } else {
+        SetVisible(4, 1);
+        SetFrame(4, (int16_t)(a / 100));
+        SetFrame(5, (int16_t)((a / 10) % 10));
+        if (g < 0) {
+            SetVisible(3, 1);
+            SetFrame(3, 10);
+        }
+    }
+}
+
+void Gui_SetGravity(int16_t g) {
+    if (g < -280) g = -280;
+    if (g > 280) g = 280;
+    int32_t q = g / 20;  // truncates toward zero: -14..14 m/s^2
+    if (zb_sprites[1]) zb_sprites[1]->y = (int16_t)(296 + q);
+
+    gravity.Set(0.0f, (float)q);
+    if (Box2D_Stuff.world) Box2D_Stuff.world->SetGravity(gravity);
+    WakeUpAll();  // resting bodies would otherwise ignore the change
+    Box2D_Stuff.gravitysetting = g;
+    ShowGravityReadout(g);
+}
+
+// ---------------------------------------------------------------------------------
+// Tabs and the description box
+// ---------------------------------------------------------------------------------
+
+void UpdateTabs() {
+    SetFrame(10, menu_shown == 0 ? 2 : 3);
+    SetFrame(20, menu_shown == 1 ? 0 : 1);
+    SetFrame(30, menu_shown == 2 ? 4 : 5);
+    // The static/dynamic switch belongs to Box Plot and Circle Plot, the centre
+    // switch to Pin / Joint; Cloning and the other tabs show neither.
+    if (menu_shown == 1 && Box2D_Stuff.plotchoice != 2) {
+        SetVisible(51, Box2D_Stuff.plotchoice == 3);
+        SetVisible(50, Box2D_Stuff.plotchoice != 3);
+    } else {
+        SetVisible(50, 0);
+        SetVisible(51, 0);
+    }
+}
+
+static void SetTextAlpha(uint8_t slot, uint8_t alpha) {
+    ZB_Text* slots = ZB_TextSlot[zb_textinfo.layer];
+    if (slots) slots[slot].alpha = alpha;
+}
+
+static void HideDescription() {
+    if (description_vecto) description_vecto->alpha = 0;
+    SetTextAlpha(TITLE_SLOT, 0);
+    SetTextAlpha(DESCRIPTION_SLOT, 0);
+}
+
+void Gui_SetActiveButton(uint16_t sprite, uint8_t pair) {
+    if (!zb_sprites[sprite] || pair >= 20 || !button_texts[2 * pair]) return;
+    // The box stands above the button, kept on the screen and above the bar.
+    int32_t u = zb_sprites[sprite]->x - 56;
+    if (u < 0) u = 0;
+    if (u > 79) u = 79;
+    int32_t v = zb_sprites[sprite]->y - 55;
+    if (v > 228) v = 229;
+
+    description_vecto->x1 = u;
+    description_vecto->y1 = v;
+    description_vecto->x2 = u + 160;
+    description_vecto->y2 = v + 40;
+    description_vecto->alpha = 32;
+
+    zb_textinfo.align = 0;
+    uint8_t layer = zb_textinfo.layer;
+    ZB_CreateTextEx(layer, TITLE_SLOT, (int16_t)(u + 4), (int16_t)(v + 4), (int16_t)(u + 156),
+                    (int16_t)(v + 40), button_texts[2 * pair], 0xFFFF, 2, zb_textinfo.alpha,
+                    zb_textinfo.spacing, zb_textinfo.linegap, zb_textinfo.align, zb_textinfo.window, 100);
+    ZB_CreateTextEx(layer, DESCRIPTION_SLOT, (int16_t)(u + 4), (int16_t)(v + 16), (int16_t)(u + 156),
+                    (int16_t)(v + 40), button_texts[2 * pair + 1], 0xFFFF, 1, zb_textinfo.alpha,
+                    zb_textinfo.spacing, zb_textinfo.linegap, zb_textinfo.align, zb_textinfo.window, 1000);
+}
+
+// ---------------------------------------------------------------------------------
+// The bar's reaction, once per frame
+// ---------------------------------------------------------------------------------
+
+static void SetPlaying(uint8_t playing) {
+    Box2D_Stuff.playing = playing;
+    SetFrame(41, (int16_t)(1 - playing));  // the triangle while playing, the bars while paused
+}
+
+// A new press on a switch or on play, undo or redo: the bar takes the press.
+static void CheckBarButtons() {
+    if (ZB_SpriteTouched(50)) {
+        Box2D_Stuff.newdynamic = Box2D_Stuff.newdynamic ? 0 : 1;
+        SetFrame(50, Box2D_Stuff.newdynamic ? 2 : 3);
+    } else if (ZB_SpriteTouched(51)) {
+        Box2D_Stuff.centrejoints = Box2D_Stuff.centrejoints ? 0 : 1;
+        SetFrame(51, Box2D_Stuff.centrejoints);
+    } else if (ZB_SpriteTouched(41)) {
+        SetPlaying(Box2D_Stuff.playing ? 0 : 1);
+    } else if (ZB_SpriteTouched(42)) {
+        CallUndoUndo();
+    } else if (ZB_SpriteTouched(43)) {
+        CallUndoRedo();
+    } else {
+        return;
+    }
+    Box2D_Stuff.owner = 1;
+}
+
+// The action key toggles play and takes the current press from its tool. A move
+// drag's mouse joint is then left to Gui_EndStaleDrag, which removes it once the
+// dispatch has ended the grab at the release.
+static void CheckActionKey() {
+    if (!Pad.newpress.enter) return;
+    SetPlaying(Box2D_Stuff.playing ? 0 : 1);
+    load_used = 1;  // the whole screen is recomposed
+    Box2D_Stuff.owner = 1;
+}
+
+// The knob follows the stylus vertically; its position sets the gravity, which in
+// turn snaps it back into 282..310. Returns 1 while it is dragged.
+static int CheckSlider() {
+    if (!ZB_MoveSpriteEx(1, 1, 0)) return 0;
+    ZB_SpriteObject* knob = zb_sprites[1];
+    Box2D_Stuff.owner = 1;
+    knob->frame = 1;
+    knob->x = 154;
+    Gui_SetGravity((int16_t)(20 * knob->y - 5920));  // 20 * (y - 296)
+    return 1;
+}
+
+// The first of `count` sprites from `first` under the stylus, as 0.., or -1.
+static int32_t TouchedButton(int32_t first, int32_t count) {
+    for (int32_t b = 0; b < count; b++)
+        if (ZB_SpriteTouched((uint16_t)(first + b))) return b;
+    return -1;
+}
+
+// One button strip choosing a tool: the old choice is drawn released, the touched
+// button (if any) becomes the choice and is drawn pressed.
+static uint8_t ChooseButton(int32_t first, int32_t count, uint8_t choice) {
+    SetFrame(first + choice, (int16_t)(2 * choice));
+    int32_t touched = TouchedButton(first, count);
+    if (touched >= 0) choice = (uint8_t)touched;
+    SetFrame(first + choice, (int16_t)(2 * choice + 1));
+    return choice;
+}
+
+// The stylus is held on the bar: tabs and tools are chosen while it slides, the
+// description follows it once the press has lasted more than 15 frames.
+static void CheckMenuPress() {
+    Box2D_Stuff.owner = 1;
+
+    int8_t tab = ZB_SpriteTouched(30) ? 2 : ZB_SpriteTouched(20) ? 1 : ZB_SpriteTouched(10) ? 0 : menu_shown;
+    if (tab != menu_shown) {
+        ShowTabButtons(menu_shown, 0);
+        ShowTabButtons(tab, 1);
+        menu_shown = tab;
+    }
+    UpdateTabs();
+
+    uint8_t described = heldtime > 15;
+    if (menu_shown == 0) {
+        uint8_t c = ChooseButton(11, 3, Box2D_Stuff.movechoice);
+        Box2D_Stuff.movechoice = c;
+        Box2D_Stuff.tool = (uint8_t)(c + 1);
+        if (described) Gui_SetActiveButton((uint16_t)(11 + c), c);
+    } else if (menu_shown == 1) {
+        uint8_t c = ChooseButton(21, 4, Box2D_Stuff.plotchoice);
+        Box2D_Stuff.plotchoice = c;
+        Box2D_Stuff.tool = (uint8_t)(c + 10);
+        if (described) Gui_SetActiveButton((uint16_t)(21 + c), (uint8_t)(c + 3));
+    } else {
+        // Save-tab commands run at the release; while held they only light up.
+        for (int32_t b = 0; b < 3; b++) SetFrame(31 + b, (int16_t)(2 * b));
+        int32_t c = TouchedButton(31, 3);
+        if (c >= 0) {
+            SetFrame(31 + c, (int16_t)(2 * c + 1));
+            if (described) Gui_SetActiveButton((uint16_t)(31 + c), (uint8_t)(c + 7));
+        }
+    }
+}
+
+// "Clear World": everything but the anchor goes at once, then a new ground.
+static void ClearWorld() {
+    HideJointPins();
+    MarkAllButAnchor();
+    Gui_SetGravity(60);
+    UpdateAll(1);  // destroys the marked objects; their joints go through the listener
+    InitGround();
+}
+
+// A release in the top row of the open save tab runs the button under it; the tab
+// then gives way to the tab of the active tool.
+static void CheckSaveCommand() {
+    if (!Stylus.released || menu_shown != 2 || Stylus.y < 273 || Stylus.y > 295) return;
+    switch (TouchedButton(31, 3)) {
+        case 0: ClearWorld(); break;
+        case 1: CallGuiSave(); break;
+        case 2:
+            CallUndoSave();  // the states before and after the load both become steps
+            CallGuiLoad();
+            CallUndoSave();
+            break;
+        default: break;
+    }
+    ShowTabButtons(2, 0);
+    menu_shown = Box2D_Stuff.tool < 10 ? 0 : 1;
+    ShowTabButtons(menu_shown, 1);
+    UpdateTabs();
+}
+
+void Gui_CheckButtons() {
+    HideDescription();
+    if (Stylus.newpress) {
+        Box2D_Stuff.owner = 0;
+        CheckBarButtons();
+    }
+    CheckActionKey();
+    SetFrame(1, 0);
+    if (Box2D_Stuff.owner != 2 && !CheckSlider()) {
+        if (Stylus.held && Stylus.y > 272) CheckMenuPress();
+        CheckSaveCommand();
+    }
+    heldtime = Stylus.held ? heldtime + 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------
+// Dispatch to the active tool
+// ---------------------------------------------------------------------------------
+
+static void RunTool(uint8_t tool) {
+    switch (tool) {
+        case 1: Gui_CheckMove(); break;
+        case 2: Gui_CheckAngle(); break;
+        case 3: Gui_CheckDelete(); break;
+        case 10: Gui_PlotBox(); break;
+        case 11: Gui_PlotCircle(); break;
+        case 12: Gui_PlotClone(); break;
+        case 13: Gui_PlotJoint(); break;
+        default: break;
+    }
+}
+
+void Gui_CheckAction() {
+    if (Box2D_Stuff.owner != 1) {
+        RunTool(Box2D_Stuff.tool);
+        // Every release the bar did not own is an undo step, edit or not.
+        if (Stylus.released) CallUndoSave();
+    }
+    if (!Stylus.held) move.index = -1;
+}
+
+// Empties the scene before a load; the loader's own update destroys the marked
+// objects, and the loaded scene brings its own ground.
+void ClearAll() {
+    HideJointPins();
+    MarkAllButAnchor();
+    Gui_SetGravity(60);
+}

@@ -1,0 +1,280 @@
+// tumble-replay as a user runs it: scripts in, dumps, screenshots and exit codes out.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/test_replay-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the runner in the test's directory; the script comes from a file, or
+    // from standard input when stdin is set. Temporary directories go to dir/tmp.
+    Outcome Replay(const std::string& script, bool stdin = false) {
+        WriteFile(dir / "script.replay", script);
+        fs::create_directories(dir / "tmp");
+        std::string command = "cd '" + dir.string() + "' && TMPDIR='" + (dir / "tmp").string() +
+                              "' timeout 300 '" TUMBLE_REPLAY "' " +
+                              (stdin ? "- < script.replay" : "script.replay") + " > out.txt 2> err.txt";
+        Outcome run;
+        int status = std::system(command.c_str());
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadFile(dir / "out.txt");
+        run.err = ReadFile(dir / "err.txt");
+        return run;
+    }
+
+    fs::path dir;
+};
+
+// The whole script comes from standard input as well as from a file.
+TEST_F(ReplayTest, ScriptFromStandardInput) {
+    const std::string script = "frames 30\ndump -\n";
+    Outcome piped = Replay(script, true);
+    Outcome file = Replay(script);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(Lines(piped.out).at(0), "frame 30");
+    EXPECT_EQ(piped.out, file.out);
+}
+
+// Each app_*.replay scenario in tests/replay carries what it must show: "#> " lines
+// of standard output and "#2> " lines of standard error, each in order, and "#exit N".
+TEST_F(ReplayTest, ReplayScenarios) {
+    std::vector<fs::path> scenarios;
+    for (const fs::directory_entry& entry : fs::directory_iterator(TUMBLE_SOURCE_DIR "/tests/replay"))
+        if (entry.path().filename().string().rfind("app_", 0) == 0 && entry.path().extension() == ".replay")
+            scenarios.push_back(entry.path());
+    std::sort(scenarios.begin(), scenarios.end());
+    ASSERT_FALSE(scenarios.empty());
+
+    for (const fs::path& scenario : scenarios) {
+        SCOPED_TRACE(scenario.filename().string());
+        std::string script = ReadFile(scenario);
+        std::vector<std::string> out, err;
+        int status = 0;
+        for (const std::string& line : Lines(script)) {
+            if (line.rfind("#> ", 0) == 0) out.push_back(line.substr(3));
+            if (line.rfind("#2> ", 0) == 0) err.push_back(line.substr(4));
+            if (line.rfind("#exit ", 0) == 0) status = std::stoi(line.substr(6));
+        }
+        Outcome run = Replay(script);
+        EXPECT_EQ(run.status, status) << run.err;
+        for (auto [wanted, got] : {std::pair{&out, &run.out}, std::pair{&err, &run.err}}) {
+            std::vector<std::string> lines = Lines(*got);
+            auto next = lines.begin();
+            for (const std::string& line : *wanted) {
+                next = std::find(next, lines.end(), line);
+                EXPECT_NE(next, lines.end()) << "missing, or out of order: " << line << "\nin:\n" << *got;
+                if (next == lines.end()) break;
+                ++next;
+            }
+        }
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+}
+
+TEST_F(ReplayTest, FramesAddUpAcrossCommands) {
+    Outcome run = Replay("# warm up\n\nframes 5   # five\ndump -\nframes 1\nframes 2\ndump -\nquit\nframes 9\ndump -\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> frames;
+    for (const std::string& line : Lines(run.out))
+        if (line.rfind("frame ", 0) == 0) frames.push_back(line);
+    // Nothing after quit runs.
+    EXPECT_EQ(frames, std::vector<std::string>({"frame 5", "frame 8"}));
+}
+
+TEST_F(ReplayTest, DumpBeforeAnyFrameShowsTheStartedScene) {
+    Outcome run = Replay("dump state.txt\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = Lines(ReadFile(dir / "state.txt"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "frame 0");
+    EXPECT_EQ(lines[1], "state 1 10 60 0 1 0 1");
+}
+
+// A bad script stops the runner before anything runs: the dump of line 1 is never written.
+TEST_F(ReplayTest, BadLinesAreReportedWithTheirNumber) {
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"frames 0", "frames needs a count of at least 1"},
+        {"frames -3", "frames needs a count of at least 1"},
+        {"frames", "frames needs a count of at least 1"},
+        {"frames 2 3", "frames needs a count of at least 1"},
+        {"frames 99999999999", "frames needs a count of at least 1"},
+        {"jump 3", "unknown command 'jump'"},
+        {"Down 1 2", "unknown command 'Down'"},
+        {"down 1", "down needs X and Y"},
+        {"move 1 2 3", "move needs X and Y"},
+        {"down 1.5 2", "down needs whole-number coordinates, not '1.5 2'"},
+        {"down x 2", "down needs whole-number coordinates, not 'x 2'"},
+        {"up 4", "up takes no arguments"},
+        {"key f3", "unknown key 'f3'"},
+        {"keyup 0x100", "unknown key '0x100'"},
+        {"key 0x", "unknown key '0x'"},
+        {"key", "key needs one key"},
+        {"screen 320x240", "screen must come before the first event"},
+        {"dir /tmp", "dir must come before the first event"},
+        {"shot", "shot needs a file name"},
+        {"dump   # no file", "dump needs a file name"},
+        {"quit now", "quit takes no arguments"},
+    };
+    for (const Case& c : cases) {
+        Outcome run = Replay("dump early.txt\ndown 10 10\n" + c.line + "\nframes 1\n");
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind("3: " + c.message, 0), 0u) << run.err;
+        EXPECT_FALSE(fs::exists(dir / "early.txt"));
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(ReplayTest, ScreenProfilesAreCheckedBeforeTheStart) {
+    for (const char* line : {"screen 100x100", "screen 240x320 240x320", "screen"}) {
+        Outcome run = Replay(std::string("# profile\n") + line + "\n");
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind("2: ", 0), 0u) << run.err;
+    }
+}
+
+TEST_F(ReplayTest, EmptyScriptRunsTheStartUpAndEnds) {
+    Outcome run = Replay("");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(ReplayTest, UnreadableScriptAndBadUsage) {
+    std::string command = "'" TUMBLE_REPLAY "' " + (dir / "no-such.replay").string() + " 2> '" +
+                          (dir / "err.txt").string() + "'";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(ReadFile(dir / "err.txt").rfind("0: cannot read the script", 0), 0u);
+
+    status = std::system("'" TUMBLE_REPLAY "' > /dev/null 2>&1");
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    status = std::system("'" TUMBLE_REPLAY "' a b > /dev/null 2>&1");
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    status = std::system("'" TUMBLE_REPLAY "' --help > /dev/null 2>&1");
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Writing failures are reported and end in status 1; the rest of the script still runs.
+TEST_F(ReplayTest, OutputThatCannotBeWrittenFails) {
+    Outcome run = Replay("dump no/such/dir/state.txt\nshot no/such/dir/screen.png\nframes 1\ndump ok.txt\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("1: cannot write no/such/dir/state.txt"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2: cannot write no/such/dir/screen.png"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "ok.txt"));
+}
+
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+bool ReadPng(const fs::path& path, Picture* picture) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture->width = image.width;
+    picture->height = image.height;
+    picture->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
+}
+
+TEST_F(ReplayTest, ShotIsAPngOfTheProfilesSize) {
+    struct Case {
+        const char* profile;
+        uint32_t width, height;
+    };
+    for (Case c : {Case{"", 240, 320}, Case{"screen 240x320\n", 240, 320}, Case{"screen 320x240\n", 320, 240},
+                   Case{"screen 480x640\n", 480, 640}}) {
+        SCOPED_TRACE(c.profile);
+        fs::remove(dir / "screen.png");
+        Outcome run = Replay(std::string(c.profile) + "frames 3\nshot screen.png\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        Picture picture;
+        ASSERT_TRUE(ReadPng(dir / "screen.png", &picture));
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+    }
+}
+
+// The virtual clock makes every run of a script the same, pixel for pixel.
+TEST_F(ReplayTest, RunsAreDeterministic) {
+    const std::string script =
+        "down 60 100\nframes 2\nmove 90 130\nframes 2\nup\nframes 10\n"
+        "key enter\nkeyup enter\nframes 3\nkey 0x0D\nkeyup 0x0d\nframes 20\n"
+        "dump state.txt\nshot screen.png\n";
+    std::string dumps[2], shots[2];
+    for (int k = 0; k < 2; k++) {
+        Outcome run = Replay(script);
+        ASSERT_EQ(run.status, 0) << run.err;
+        dumps[k] = ReadFile(dir / "state.txt");
+        shots[k] = ReadFile(dir / "screen.png");
+        fs::remove(dir / "state.txt");
+        fs::remove(dir / "screen.png");
+    }
+    EXPECT_FALSE(dumps[0].empty());
+    EXPECT_FALSE(shots[0].empty());
+    EXPECT_EQ(dumps[0], dumps[1]);
+    EXPECT_EQ(shots[0], shots[1]);
+}
+
+// The scene directory: a given one is made if missing and kept; the default
+// temporary one is gone after the run.
+TEST_F(ReplayTest, SceneDirectory) {
+    Outcome run = Replay("dir scenes/mine\nframes 1\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_directory(dir / "scenes/mine"));
+
+    run = Replay("frames 1\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+}  // namespace

@@ -1,0 +1,697 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "ZBlib.h"
+
+namespace {
+
+using Pixel = std::pair<int, int>;  // (x, y)
+using PixelSet = std::set<Pixel>;
+
+const uint16_t kWhite = 0xFFFF, kRed = 0xF800, kBlue = 0x001F, kKey = 0xF81F;
+
+uint16_t At(int x, int y) { return zb_truebuffer[y * ZB_WIDTH + x]; }
+void Put(int x, int y, uint16_t c) { zb_truebuffer[y * ZB_WIDTH + x] = c; }
+
+void Clear(uint16_t c = 0) { std::fill(zb_truebuffer, zb_truebuffer + ZB_WIDTH * ZB_MAXHEIGHT, c); }
+
+void SetWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    zb_truewindow[0] = {x1, y1, x2, y2};
+    zb_curwindow = 0;
+}
+
+// Every pixel of the colour c, or every pixel that is not the background colour.
+PixelSet PixelsOf(uint16_t c) {
+    PixelSet s;
+    for (int y = 0; y < ZB_MAXHEIGHT; y++)
+        for (int x = 0; x < ZB_WIDTH; x++)
+            if (At(x, y) == c) s.insert({x, y});
+    return s;
+}
+PixelSet Changed(uint16_t background = 0) {
+    PixelSet s;
+    for (int y = 0; y < ZB_MAXHEIGHT; y++)
+        for (int x = 0; x < ZB_WIDTH; x++)
+            if (At(x, y) != background) s.insert({x, y});
+    return s;
+}
+
+std::vector<uint16_t> Snapshot() { return std::vector<uint16_t>(zb_truebuffer, zb_truebuffer + ZB_WIDTH * ZB_MAXHEIGHT); }
+
+class Vecto : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zb_buffer = zb_truebuffer;
+        HEIGHT = 320;
+        SetWindow(0, 0, 239, 319);
+        zb_usewulines = 1;
+        for (uint8_t l = 0; l < ZB_NBG; l++) ZB_ResetVecto(l);
+        std::memset(zb_bg, 0, sizeof zb_bg);
+        Clear();
+    }
+    void TearDown() override {
+        for (uint8_t l = 0; l < ZB_NBG; l++) ZB_ResetVecto(l);
+        std::memset(zb_bg, 0, sizeof zb_bg);
+    }
+};
+
+// ---------------------------------------------------------------------------------
+// The line clip
+// ---------------------------------------------------------------------------------
+
+struct ClipCase {
+    const char* what;
+    ZB_Rect window;
+    int32_t x1, y1, x2, y2;  // top end first
+    int visible;
+    int32_t cx1, cy1, cx2, cy2;
+};
+
+TEST_F(Vecto, LineClipAtEveryEdge) {
+    const ZB_Rect full = {0, 0, 239, 319};
+    const ClipCase cases[] = {
+        {"inside", full, 3, 4, 100, 200, 1, 3, 4, 100, 200},
+        {"horizontal across", full, -10, 5, 250, 5, 1, 0, 5, 238, 5},
+        {"vertical across", full, 5, -10, 5, 400, 1, 5, 0, 5, 318},
+        {"left edge", full, -10, 0, 10, 20, 1, 0, 10, 10, 20},
+        {"right edge", full, 230, 0, 250, 20, 1, 230, 0, 238, 8},
+        {"top edge", full, 10, -10, 30, 10, 1, 20, 0, 30, 10},
+        {"bottom edge of the world window", {0, 0, 239, 271}, 0, 260, 20, 280, 1, 0, 260, 10, 270},
+        {"wholly left", full, -20, 5, -1, 50, 0, 0, 0, 0, 0},
+        {"wholly right (the last column is out)", full, 239, 0, 300, 10, 0, 0, 0, 0, 0},
+        {"wholly above", full, 0, -5, 100, -1, 0, 0, 0, 0, 0},
+        {"wholly below (the last row is out)", full, 0, 319, 50, 400, 0, 0, 0, 0, 0},
+        {"empty window", {10, 10, 10, 10}, 0, 0, 20, 20, 0, 0, 0, 0, 0},
+        {"far off screen", full, -2000000000, 5, 2000000000, 5, 1, 0, 5, 238, 5},
+        {"far off diagonal", full, -1000000000, -1000000000, 1000000000, 1000000000, 1, 0, 0, 238, 238},
+        {"far off vertical", full, 7, -2000000000, 7, 2000000000, 1, 7, 0, 7, 318},
+        // A slope that truncates to 0 on a line that still crosses the top edge.
+        {"flat slope at the top edge", {0, 11, 239, 319}, -2000, 10, 100, 11, 1, 0, 11, 100, 11},
+        // Rounded intersections outside the window's columns are pulled back in.
+        {"top intersection left of the window", full, 224, -2, 9, 0, 1, 0, 0, 9, 0},
+        {"bottom intersection right of the window", full, 253, 317, 22, 346, 1, 238, 318, 238, 318},
+    };
+    for (const ClipCase& c : cases) {
+        zb_truewindow[0] = c.window;
+        int32_t x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+        int visible = AjustLineLimits(&x1, &y1, &x2, &y2);
+        ASSERT_EQ(visible, c.visible) << c.what;
+        if (visible) {
+            EXPECT_EQ(x1, c.cx1) << c.what;
+            EXPECT_EQ(y1, c.cy1) << c.what;
+            EXPECT_EQ(x2, c.cx2) << c.what;
+            EXPECT_EQ(y2, c.cy2) << c.what;
+        }
+    }
+}
+
+// Lines of every direction against windows of every size, both drawers: nothing is
+// ever written outside the window's columns left .. right - 1 and rows top .. bottom - 1.
+TEST_F(Vecto, LinesNeverLeaveTheirWindow) {
+    uint32_t seed = 12345;
+    auto next = [&](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (int)((seed >> 8) % (uint32_t)(hi - lo + 1));
+    };
+    // The clipped end points first, over many lines: flat ones near the edges are
+    // where the rounded intersections stray.
+    for (int trial = 0; trial < 200000; trial++) {
+        int16_t wx1 = (int16_t)next(0, 200), wy1 = (int16_t)next(0, 280);
+        int16_t wx2 = (int16_t)next(wx1, 239), wy2 = (int16_t)next(wy1, 319);
+        SetWindow(wx1, wy1, wx2, wy2);
+        int32_t x1 = next(-40, 280), y1 = next(-40, 360), x2 = next(-40, 280), y2 = y1 + next(0, trial & 1 ? 3 : 400);
+        if (!AjustLineLimits(&x1, &y1, &x2, &y2)) continue;
+        ASSERT_TRUE(x1 >= wx1 && x1 < wx2 && x2 >= wx1 && x2 < wx2 && y1 >= wy1 && y1 <= y2 && y2 < wy2)
+            << "clipped to (" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ") in window (" << wx1 << ", "
+            << wy1 << ", " << wx2 << ", " << wy2 << ")";
+    }
+    for (int trial = 0; trial < 3000; trial++) {
+        int16_t wx1 = (int16_t)next(0, 200), wy1 = (int16_t)next(0, 280);
+        int16_t wx2 = (int16_t)next(wx1, 239), wy2 = (int16_t)next(wy1, 319);
+        SetWindow(wx1, wy1, wx2, wy2);
+        int32_t x1 = next(-400, 640), y1 = next(-400, 720), x2 = next(-400, 640), y2 = next(-400, 720);
+        zb_usewulines = (uint8_t)(trial & 1);
+        Clear();
+        if (zb_usewulines)
+            DrawWuLine(x1, y1, x2, y2, kWhite);
+        else
+            zb_vectline(x1, y1, x2, y2, kWhite);
+        for (const Pixel& p : Changed())
+            ASSERT_TRUE(p.first >= wx1 && p.first < wx2 && p.second >= wy1 && p.second < wy2)
+                << "line (" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ") in window (" << wx1 << ", "
+                << wy1 << ", " << wx2 << ", " << wy2 << ") wrote (" << p.first << ", " << p.second << ")";
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Plain and anti-aliased lines
+// ---------------------------------------------------------------------------------
+
+TEST_F(Vecto, PlainLineBresenhamSteps) {
+    struct Case {
+        int32_t x1, y1, x2, y2;
+        PixelSet pixels;
+    } cases[] = {
+        {0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
+        {0, 0, 2, 5, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},
+        {7, 7, 7, 7, {{7, 7}}},
+        {5, 0, 0, 2, {{5, 0}, {4, 0}, {3, 1}, {2, 1}, {1, 2}, {0, 2}}},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        zb_vectline(c.x1, c.y1, c.x2, c.y2, kWhite);
+        EXPECT_EQ(PixelsOf(kWhite), c.pixels) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+        EXPECT_EQ(Changed(), c.pixels);
+        // Given bottom-up, the same pixels.
+        Clear();
+        zb_vectline(c.x2, c.y2, c.x1, c.y1, kWhite);
+        EXPECT_EQ(Changed(), c.pixels);
+    }
+}
+
+// Hand-computed weights: the accumulator steps a quarter each pixel, so the pairs
+// are weighted (24, 9), (16, 17), (8, 25); the end points are exact.
+TEST_F(Vecto, WuLineWeights) {
+    const uint16_t w24 = 0xBDF7, w16 = 0x7BEF, w8 = 0x39E7, w9 = 0x4228, w17 = 0x8430, w25 = 0xC638;
+    struct Case {
+        int32_t x1, y1, x2, y2;
+        std::vector<std::pair<Pixel, uint16_t>> pixels;
+    } cases[] = {
+        {0, 0, 4, 1, {{{0, 0}, kWhite}, {{1, 0}, w24}, {{2, 0}, w16}, {{3, 0}, w8},
+                      {{1, 1}, w9}, {{2, 1}, w17}, {{3, 1}, w25}, {{4, 1}, kWhite}}},
+        {4, 0, 0, 1, {{{4, 0}, kWhite}, {{3, 0}, w24}, {{2, 0}, w16}, {{1, 0}, w8},
+                      {{3, 1}, w9}, {{2, 1}, w17}, {{1, 1}, w25}, {{0, 1}, kWhite}}},
+        {0, 0, 1, 4, {{{0, 0}, kWhite}, {{0, 1}, w24}, {{0, 2}, w16}, {{0, 3}, w8},
+                      {{1, 1}, w9}, {{1, 2}, w17}, {{1, 3}, w25}, {{1, 4}, kWhite}}},
+    };
+    for (const Case& c : cases) {
+        for (int reversed = 0; reversed < 2; reversed++) {
+            Clear();
+            if (reversed)
+                DrawWuLine(c.x2, c.y2, c.x1, c.y1, kWhite);
+            else
+                DrawWuLine(c.x1, c.y1, c.x2, c.y2, kWhite);
+            PixelSet expected;
+            for (const auto& [p, colour] : c.pixels) {
+                EXPECT_EQ(At(p.first, p.second), colour) << "(" << p.first << ", " << p.second << ")";
+                expected.insert(p);
+            }
+            EXPECT_EQ(Changed(), expected);
+        }
+    }
+}
+
+// Horizontal, vertical, diagonal and zero-length lines are not blended: the same
+// pixels as the plain line, over a background that would show any blending.
+TEST_F(Vecto, WuLineUnblendedCasesMatchPlainLine) {
+    const int32_t lines[][4] = {{3, 9, 40, 9}, {40, 9, 3, 9}, {12, 2, 12, 60}, {5, 5, 25, 25},
+                                {25, 5, 5, 25}, {9, 9, 9, 9}};
+    for (const auto& l : lines) {
+        Clear(kBlue);
+        zb_vectline(l[0], l[1], l[2], l[3], kWhite);
+        std::vector<uint16_t> plain = Snapshot();
+        Clear(kBlue);
+        DrawWuLine(l[0], l[1], l[2], l[3], kWhite);
+        EXPECT_TRUE(Snapshot() == plain) << l[0] << "," << l[1] << " " << l[2] << "," << l[3];
+    }
+    Clear();
+    DrawWuLine(9, 9, 9, 9, kWhite);
+    EXPECT_EQ(Changed(), (PixelSet{{9, 9}}));
+}
+
+TEST_F(Vecto, WuLineAlphaScalesEveryPixel) {
+    Clear();
+    DrawWuLineAlpha(0, 0, 4, 1, kWhite, 16);
+    // Single pixels at weight 16; the pair at W = 8 at (24 * 16) / 32 and (16 * 9) / 32.
+    EXPECT_EQ(At(0, 0), ZB_Blend(0, kWhite, 16));
+    EXPECT_EQ(At(4, 1), ZB_Blend(0, kWhite, 16));
+    EXPECT_EQ(At(1, 0), ZB_Blend(0, kWhite, 12));
+    EXPECT_EQ(At(1, 1), ZB_Blend(0, kWhite, 4));
+    EXPECT_EQ(At(3, 0), ZB_Blend(0, kWhite, 4));
+    EXPECT_EQ(At(3, 1), ZB_Blend(0, kWhite, 12));
+    Clear();
+    DrawWuLineAlpha(2, 3, 30, 3, kWhite, 8);
+    EXPECT_EQ(PixelsOf(ZB_Blend(0, kWhite, 8)).size(), 29u);
+    EXPECT_EQ(Changed().size(), 29u);
+}
+
+// ---------------------------------------------------------------------------------
+// Rectangles
+// ---------------------------------------------------------------------------------
+
+PixelSet Box(int x0, int y0, int x1, int y1) {
+    PixelSet s;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) s.insert({x, y});
+    return s;
+}
+PixelSet Minus(PixelSet a, const PixelSet& b) {
+    for (const Pixel& p : b) a.erase(p);
+    return a;
+}
+
+TEST_F(Vecto, RectangleBorderAndInsetFill) {
+    // Border 1 around a solid interior: the description box's look.
+    zb_vectrectangle(10, 20, 19, 29, 1, kWhite, 0x2104, 32);
+    EXPECT_EQ(PixelsOf(kWhite), Minus(Box(10, 20, 19, 29), Box(11, 21, 18, 28)));
+    EXPECT_EQ(PixelsOf(0x2104), Box(11, 21, 18, 28));
+
+    // No border colour, width 2: the fill keeps its inset and the frame stays background.
+    Clear(kBlue);
+    zb_vectrectangle(10, 10, 19, 19, 2, kKey, kRed, 32);
+    EXPECT_EQ(PixelsOf(kRed), Box(12, 12, 17, 17));
+    EXPECT_EQ(Changed(kBlue), Box(12, 12, 17, 17));
+
+    // No fill: only the border.
+    Clear();
+    zb_vectrectangle(10, 10, 19, 19, 3, kWhite, kKey, 32);
+    EXPECT_EQ(Changed(), Minus(Box(10, 10, 19, 19), Box(13, 13, 16, 16)));
+
+    // Width 0 and a fill: the whole rectangle is fill.
+    Clear();
+    zb_vectrectangle(3, 4, 5, 6, 0, kWhite, kRed, 32);
+    EXPECT_EQ(Changed(), Box(3, 4, 5, 6));
+    EXPECT_EQ(PixelsOf(kRed), Box(3, 4, 5, 6));
+}
+
+TEST_F(Vecto, RectangleCornersInAnyOrder) {
+    zb_vectrectangle(30, 40, 50, 45, 2, kWhite, kRed, 32);
+    std::vector<uint16_t> expected = Snapshot();
+    const int32_t orders[][4] = {{50, 45, 30, 40}, {30, 45, 50, 40}, {50, 40, 30, 45}};
+    for (const auto& o : orders) {
+        Clear();
+        zb_vectrectangle(o[0], o[1], o[2], o[3], 2, kWhite, kRed, 32);
+        EXPECT_TRUE(Snapshot() == expected) << o[0] << "," << o[1] << " " << o[2] << "," << o[3];
+    }
+}
+
+// Translucent bands are blended once per band: a one-pixel-wide rectangle's middle
+// is covered by both side bands, the corners of a wide border by two bands.
+TEST_F(Vecto, RectangleTranslucentBandsOverlap) {
+    const uint16_t once = ZB_Blend(0, kWhite, 16), twice = ZB_Blend(once, kWhite, 16);
+    zb_vectrectangle(5, 5, 5, 9, 1, kWhite, kRed, 16);
+    EXPECT_EQ(At(5, 5), once);
+    EXPECT_EQ(At(5, 9), once);
+    for (int y = 6; y <= 8; y++) EXPECT_EQ(At(5, y), twice) << y;
+    EXPECT_EQ(Changed(), Box(5, 5, 5, 9));
+
+    Clear();
+    zb_vectrectangle(5, 5, 5, 9, 1, kWhite, kRed, 32);
+    EXPECT_EQ(PixelsOf(kWhite), Box(5, 5, 5, 9));
+
+    Clear();
+    zb_vectrectangle(0, 0, 9, 9, 2, kWhite, kKey, 16);
+    EXPECT_EQ(At(0, 0), once);   // top band only: the side bands skip the first row
+    EXPECT_EQ(At(0, 1), twice);  // top and left
+    EXPECT_EQ(At(1, 1), twice);
+    EXPECT_EQ(At(0, 5), once);   // left only
+    EXPECT_EQ(At(8, 8), twice);  // bottom and right
+    EXPECT_EQ(At(5, 5), 0);
+}
+
+TEST_F(Vecto, RectangleClippedByWindow) {
+    // Crossing the top-left corner of the screen: the visible part is columns and rows
+    // 0..5; the side bands leave out the first visible row, as at any clip.
+    zb_vectrectangle(-5, -5, 5, 5, 1, kWhite, kRed, 32);
+    PixelSet border = Box(0, 5, 5, 5);
+    for (int y = 1; y <= 4; y++) border.insert({5, y});
+    EXPECT_EQ(PixelsOf(kWhite), border);
+    EXPECT_EQ(PixelsOf(kRed), Box(0, 0, 4, 4));
+
+    // A narrow window: nothing outside it, and the window's edges are reached.
+    Clear();
+    SetWindow(20, 30, 40, 50);
+    zb_vectrectangle(0, 0, 239, 319, 1, kWhite, kRed, 32);
+    EXPECT_EQ(Changed(), Box(20, 30, 40, 50));
+
+    // The menu's parked box, and one wholly outside the window, draw nothing.
+    Clear();
+    SetWindow(0, 0, 239, 319);
+    zb_vectrectangle(-1, -1, -1, -1, 1, kWhite, 0x2104, 32);
+    zb_vectrectangle(240, 10, 300, 20, 1, kWhite, kRed, 32);
+    zb_vectrectangle(-2000000000, -2000000000, -1000000000, -1000000000, 1, kWhite, kRed, 32);
+    EXPECT_TRUE(Changed().empty());
+
+    // Huge corners spanning the screen fill it whole.
+    zb_vectrectangle(-2000000000, -2000000000, 2000000000, 2000000000, 0, kWhite, kRed, 32);
+    EXPECT_EQ(PixelsOf(kRed).size(), (size_t)ZB_WIDTH * ZB_MAXHEIGHT);
+}
+
+// ---------------------------------------------------------------------------------
+// Gradients
+// ---------------------------------------------------------------------------------
+
+TEST_F(Vecto, GradientRowsFromTopColourDown) {
+    const uint16_t rows4[] = {0xFFFF, 0xBDF7, 0x7BEF, 0x39E7};
+    for (int swapped = 0; swapped < 2; swapped++) {
+        Clear(kBlue);
+        if (swapped)
+            zb_vectgradient(9, 3, 0, 0, 0x0000, 0xFFFF, 32);
+        else
+            zb_vectgradient(0, 0, 9, 3, 0xFFFF, 0x0000, 32);
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 10; x++) EXPECT_EQ(At(x, y), rows4[y]) << x << "," << y;
+        EXPECT_EQ(Changed(kBlue), Box(0, 0, 9, 3));
+    }
+
+    Clear();
+    zb_vectgradient(0, 10, 0, 12, 0xFFFF, 0x0000, 32);  // three rows: k = 32, 22, 11
+    EXPECT_EQ(At(0, 10), 0xFFFF);
+    EXPECT_EQ(At(0, 11), ZB_Blend(0, 0xFFFF, 22));
+    EXPECT_EQ(At(0, 12), ZB_Blend(0, 0xFFFF, 11));
+
+    // Starting above the window, the visible rows keep their own offsets' colours.
+    Clear(kBlue);
+    zb_vectgradient(0, -2, 3, 1, 0xFFFF, 0x0000, 32);
+    for (int x = 0; x < 4; x++) {
+        EXPECT_EQ(At(x, 0), 0x7BEF);
+        EXPECT_EQ(At(x, 1), 0x39E7);
+    }
+    EXPECT_EQ(Changed(kBlue), Box(0, 0, 3, 1));
+
+    // Never translucent.
+    Clear();
+    zb_vectgradient(0, 0, 9, 3, 0xFFFF, 0x1234, 16);
+    EXPECT_TRUE(Changed().empty());
+}
+
+// ---------------------------------------------------------------------------------
+// Circles
+// ---------------------------------------------------------------------------------
+
+TEST_F(Vecto, CircleSmallRadii) {
+    zb_vectcircle(10, 10, 0, kWhite, kKey, 32);
+    EXPECT_EQ(Changed(), (PixelSet{{10, 10}}));
+    Clear();
+    zb_vectcircle(10, 10, 0, kWhite, kRed, 32);
+    EXPECT_EQ(Changed(), (PixelSet{{10, 10}}));
+
+    Clear();
+    zb_vectcircle(10, 10, 1, kWhite, kRed, 32);
+    EXPECT_EQ(PixelsOf(kWhite), (PixelSet{{10, 9}, {9, 10}, {11, 10}, {10, 11}}));
+    EXPECT_EQ(PixelsOf(kRed), (PixelSet{{10, 10}}));
+
+    Clear();
+    zb_vectcircle(10, 10, 2, kWhite, kRed, 32);
+    PixelSet outline = {{9, 8}, {10, 8}, {11, 8}, {8, 9}, {8, 10}, {8, 11}, {12, 9}, {12, 10}, {12, 11},
+                        {9, 12}, {10, 12}, {11, 12}};
+    EXPECT_EQ(PixelsOf(kWhite), outline);
+    EXPECT_EQ(PixelsOf(kRed), Box(9, 9, 11, 11));
+    Clear();
+    zb_vectcircle(10, 10, 2, kWhite, kKey, 32);
+    EXPECT_EQ(Changed(), outline);
+}
+
+// The fast path (no fill, inside the window) and the general path (with a fill) give
+// the same outline, and the fill covers exactly the pixels between it on each row.
+TEST_F(Vecto, CirclePathsAgree) {
+    for (int16_t r = 0; r <= 60; r++) {
+        Clear();
+        zb_vectcircle(120, 160, r, kWhite, kKey, 32);
+        PixelSet fast = Changed();
+        Clear();
+        zb_vectcircle(120, 160, r, kWhite, kRed, 32);
+        ASSERT_EQ(PixelsOf(kWhite), fast) << "radius " << r;
+        PixelSet between;
+        for (int y = 0; y < ZB_MAXHEIGHT; y++) {
+            int lo = 1000, hi = -1;
+            for (const Pixel& p : fast)
+                if (p.second == y) lo = std::min(lo, p.first), hi = std::max(hi, p.first);
+            for (int x = lo + 1; x < hi; x++)
+                if (!fast.count({x, y})) between.insert({x, y});
+        }
+        ASSERT_EQ(PixelsOf(kRed), between) << "radius " << r;
+        // Symmetric in both axes.
+        for (const Pixel& p : fast) ASSERT_TRUE(fast.count({240 - p.first, 320 - p.second}));
+    }
+}
+
+TEST_F(Vecto, CircleAtWindowAndScreenEdges) {
+    // Outline cut at the window's columns, fill only at the screen's.
+    SetWindow(20, 0, 239, 319);
+    zb_vectcircle(20, 50, 10, kWhite, kRed, 32);
+    for (const Pixel& p : PixelsOf(kWhite)) EXPECT_GE(p.first, 20);
+    EXPECT_TRUE(PixelsOf(kRed).count({11, 50}));
+    EXPECT_FALSE(PixelsOf(kWhite).count({10, 50}));
+
+    // The poles are tested against the screen: below the window's bottom row but drawn.
+    Clear();
+    SetWindow(0, 0, 239, 100);
+    zb_vectcircle(50, 100, 10, kWhite, kKey, 32);
+    EXPECT_EQ(At(50, 110), kWhite);
+    for (const Pixel& p : Changed()) EXPECT_TRUE(p.second <= 100 || p == Pixel(50, 110));
+
+    // Circles crossing every edge of the buffer, and huge ones, stay inside it.
+    SetWindow(0, 0, 239, 319);
+    const int16_t centres[][2] = {{0, 0}, {239, 0}, {0, 319}, {239, 319}, {-100, 160}, {120, 400}};
+    for (const auto& c : centres) {
+        Clear();
+        zb_vectcircle(c[0], c[1], 120, kWhite, kRed, 32);
+        zb_vectcircle(c[0], c[1], 255, kWhite, kKey, 32);
+    }
+    Clear();
+    zb_vectcircle(0, 0, 30, kWhite, kRed, 32);
+    EXPECT_EQ(At(30, 0), kWhite);
+    EXPECT_EQ(At(0, 30), kWhite);
+    EXPECT_EQ(At(5, 5), kRed);
+    EXPECT_EQ(At(239, 319), 0);
+}
+
+// A window larger than the back buffer (the window tables are not checked against
+// it): every shape is still cut at the buffer's edges.
+TEST_F(Vecto, OversizedWindowIsCutAtTheBuffer) {
+    SetWindow(-100, -100, 500, 500);
+    zb_vectrectangle(-50, -50, 400, 400, 3, kWhite, kRed, 16);
+    zb_vectrectangle(-50, -50, 400, 400, 3, kWhite, kRed, 32);
+    zb_vectgradient(-50, -50, 400, 400, kWhite, kRed, 32);
+    zb_vectcircle(120, 160, 250, kWhite, kRed, 32);
+    zb_vectcircle(0, 319, 40, kWhite, kKey, 32);
+    DrawWuLine(-300, -20, 600, 700, kWhite);
+    zb_vectline(-300, 700, 600, -20, kWhite);
+    DrawWuLineAlpha(-5, 400, 300, 400, kWhite, 16);
+    // The big circle's fill, drawn last of the shapes, covers the buffer's corners.
+    EXPECT_EQ(At(0, 0), kRed);
+    EXPECT_EQ(At(239, 0), kRed);
+}
+
+// ---------------------------------------------------------------------------------
+// Lists and the layer's drawing
+// ---------------------------------------------------------------------------------
+
+std::vector<zb_vectObject*> List(uint8_t layer) {
+    std::vector<zb_vectObject*> v;
+    zb_vectObject* prev = nullptr;
+    for (zb_vectObject* o = zb_bg[layer].vecto; o; o = o->next) {
+        EXPECT_EQ(o->prev, prev);
+        v.push_back(o);
+        prev = o;
+    }
+    return v;
+}
+
+TEST_F(Vecto, LoadVectoBg) {
+    zb_bg[4].window = 1;
+    ZB_LoadVectoBg(4);
+    EXPECT_EQ(zb_dovecto, &zb_DoVect);
+    EXPECT_EQ(zb_bg[4].active, 1);
+    EXPECT_EQ(zb_bg[4].type, 255);
+    EXPECT_EQ(zb_bg[4].prio, 4);
+    EXPECT_EQ(zb_bg[4].alpha, 32);
+    EXPECT_EQ(zb_bg[4].window, 1);
+    EXPECT_EQ(zb_bg[4].vecto, nullptr);
+
+    // An active layer of another type keeps everything but its objects.
+    zb_bg[6] = {};
+    zb_bg[6].active = 1;
+    zb_bg[6].type = 3;
+    zb_bg[6].prio = 700;
+    zb_bg[6].alpha = 20;
+    ZB_VectoAddLine(6, 0, 0, 5, 5, kWhite, 32);
+    ZB_VectoAddLine(6, 0, 0, 5, 5, kWhite, 32);
+    ZB_LoadVectoBg(6);
+    EXPECT_EQ(zb_bg[6].vecto, nullptr);
+    EXPECT_EQ(zb_bg[6].active, 1);
+    EXPECT_EQ(zb_bg[6].type, 3);
+    EXPECT_EQ(zb_bg[6].prio, 700);
+    EXPECT_EQ(zb_bg[6].alpha, 20);
+    // And takes new objects afterwards.
+    zb_vectObject* o = ZB_VectoAddLine(6, 0, 0, 5, 5, kWhite, 32);
+    EXPECT_EQ(List(6), std::vector<zb_vectObject*>{o});
+}
+
+TEST_F(Vecto, AddStoresFieldsAndChangeKeepsLinks) {
+    ZB_LoadVectoBg(3);
+    zb_vectObject* l = ZB_VectoAddLine(3, 1, 2, 3, 4, 0x1234, 7);
+    EXPECT_EQ(l->type, 0);
+    EXPECT_EQ(l->color2, 0x1234);
+    EXPECT_EQ(l->alpha, 7);
+    EXPECT_EQ(l->x1, 1);
+    EXPECT_EQ(l->y2, 4);
+    zb_vectObject* c = ZB_VectoAddCircle(3, 50, 60, 300, kWhite, kKey, -1);
+    EXPECT_EQ(c->type, 3);
+    EXPECT_EQ(c->size, 44);
+    EXPECT_EQ(c->alpha, 255);
+    EXPECT_EQ(c->color1, kWhite);
+    EXPECT_EQ(c->color2, kKey);
+    zb_vectObject* r = ZB_VectoAddRectangle(3, 5, 6, 7, 8, 2, kWhite, kRed, 32);
+    EXPECT_EQ(r->type, 1);
+    EXPECT_EQ(r->size, 2);
+    zb_vectObject* g = ZB_VectoAddGradient(3, 5, 6, 7, 8, kWhite, kRed, 32);
+    EXPECT_EQ(g->type, 2);
+
+    EXPECT_EQ(ZB_VectoChgRectangle(l, 10, 11, 12, 13, 3, kRed, kBlue, 16), l);
+    EXPECT_EQ(l->type, 1);
+    EXPECT_EQ(l->size, 3);
+    EXPECT_EQ(l->color1, kRed);
+    EXPECT_EQ(l->color2, kBlue);
+    EXPECT_EQ(List(3), (std::vector<zb_vectObject*>{l, c, r, g}));
+}
+
+// Objects at one pixel in different colours: the last of the list is on top.
+TEST_F(Vecto, DrawOrderAndDeletion) {
+    ZB_LoadVectoBg(3);
+    const uint16_t colours[] = {0x0001, 0x0002, 0x0003, 0x0004};
+    zb_vectObject* o[4];
+    for (int i = 0; i < 4; i++) o[i] = ZB_VectoAddRectangle(3, 5, 5, 5 + i, 5, 0, kKey, colours[i], 32);
+    zb_DoVect(3);
+    EXPECT_EQ(At(5, 5), 0x0004);
+    EXPECT_EQ(At(7, 5), 0x0004);
+    EXPECT_EQ(At(8, 5), 0x0004);
+
+    ZB_VectoDelete(o[3]);  // the last
+    EXPECT_EQ(List(3), (std::vector<zb_vectObject*>{o[0], o[1], o[2]}));
+    zb_vectObject* added = ZB_VectoAddRectangle(3, 5, 5, 5, 5, 0, kKey, 0x0005, 32);
+    EXPECT_EQ(List(3), (std::vector<zb_vectObject*>{o[0], o[1], o[2], added}));
+    ZB_VectoDelete(o[0]);  // the first
+    EXPECT_EQ(List(3), (std::vector<zb_vectObject*>{o[1], o[2], added}));
+    ZB_VectoDelete(o[2]);  // a middle one
+    EXPECT_EQ(List(3), (std::vector<zb_vectObject*>{o[1], added}));
+    Clear();
+    zb_DoVect(3);
+    EXPECT_EQ(At(5, 5), 0x0005);
+    EXPECT_EQ(At(6, 5), 0x0002);
+    EXPECT_EQ(At(7, 5), 0);
+
+    ZB_VectoDelete(nullptr);
+    ZB_VectoDelete(added);
+    ZB_VectoDelete(o[1]);  // the only one
+    EXPECT_EQ(zb_bg[3].vecto, nullptr);
+    zb_vectObject* fresh = ZB_VectoAddLine(3, 0, 0, 1, 1, kWhite, 32);
+    EXPECT_EQ(List(3), std::vector<zb_vectObject*>{fresh});
+
+    // Another layer's list is untouched by all of this.
+    ZB_LoadVectoBg(2);
+    zb_vectObject* other = ZB_VectoAddLine(2, 0, 0, 1, 1, kWhite, 32);
+    ZB_VectoDelete(fresh);
+    EXPECT_EQ(List(2), std::vector<zb_vectObject*>{other});
+    EXPECT_EQ(zb_bg[3].vecto, nullptr);
+}
+
+// Appending remembers the last object; a list emptied or replaced by writing the
+// layer's head directly must still be appended to at its own end.
+TEST_F(Vecto, AppendAfterHeadWrittenDirectly) {
+    ZB_LoadVectoBg(3);
+    zb_vectObject* a = ZB_VectoAddLine(3, 0, 0, 1, 1, kWhite, 32);
+    zb_vectObject* b = ZB_VectoAddLine(3, 0, 0, 1, 1, kWhite, 32);
+    zb_bg[3].vecto = nullptr;  // emptied from outside
+    zb_vectObject* c = ZB_VectoAddLine(3, 0, 0, 1, 1, kWhite, 32);
+    EXPECT_EQ(List(3), std::vector<zb_vectObject*>{c});
+    EXPECT_EQ(b->next, nullptr);
+
+    zb_bg[3].vecto = a;  // the old list put back
+    zb_vectObject* d = ZB_VectoAddLine(3, 0, 0, 1, 1, kWhite, 32);
+    EXPECT_EQ(List(3), (std::vector<zb_vectObject*>{a, b, d}));
+    ZB_ResetVecto(3);
+    zb_bg[3].vecto = c;
+    ZB_ResetVecto(3);
+}
+
+TEST_F(Vecto, ResetEmptiesAndKeepsLayer) {
+    ZB_LoadVectoBg(3);
+    for (int i = 0; i < 100; i++) ZB_VectoAddLine(3, i, 0, i, 10, kWhite, 32);
+    EXPECT_EQ(List(3).size(), 100u);
+    ZB_ResetVecto(3);
+    EXPECT_EQ(zb_bg[3].vecto, nullptr);
+    EXPECT_EQ(zb_bg[3].active, 1);
+    zb_DoVect(3);
+    EXPECT_TRUE(Changed().empty());
+    zb_vectObject* o = ZB_VectoAddLine(3, 0, 0, 1, 1, kWhite, 32);
+    EXPECT_EQ(List(3), std::vector<zb_vectObject*>{o});
+}
+
+// The effective opacity is floor(layer alpha * object alpha / 32); 0 skips.
+TEST_F(Vecto, EffectiveOpacity) {
+    struct Case {
+        int16_t layer;
+        int8_t object;
+        uint32_t effective;  // 0 = not drawn
+    } cases[] = {{32, 32, 32}, {16, 32, 16}, {32, 16, 16}, {16, 16, 8}, {32, 1, 1}, {1, 31, 0}, {0, 32, 0}, {32, 0, 0}};
+    ZB_LoadVectoBg(3);
+    for (const Case& c : cases) {
+        ZB_ResetVecto(3);
+        zb_bg[3].alpha = c.layer;
+        ZB_VectoAddRectangle(3, 0, 0, 0, 0, 0, kKey, kWhite, c.object);
+        Clear(kBlue);
+        zb_DoVect(3);
+        uint16_t expected = c.effective ? ZB_Blend(kBlue, kWhite, c.effective) : kBlue;
+        EXPECT_EQ(At(0, 0), expected) << c.layer << " x " << (int)c.object;
+    }
+
+    // Lines and circles are drawn at full colour whenever they are drawn at all.
+    for (uint8_t wu = 0; wu < 2; wu++) {
+        zb_usewulines = wu;
+        ZB_ResetVecto(3);
+        zb_bg[3].alpha = 32;
+        ZB_VectoAddLine(3, 10, 10, 20, 10, kWhite, 1);
+        ZB_VectoAddLine(3, 10, 12, 20, 12, kWhite, 0);
+        ZB_VectoAddCircle(3, 50, 50, 5, kWhite, kKey, 1);
+        Clear();
+        zb_DoVect(3);
+        EXPECT_EQ(At(10, 10), kWhite);
+        EXPECT_EQ(At(20, 10), kWhite);
+        EXPECT_EQ(At(10, 12), 0);
+        EXPECT_EQ(At(55, 50), kWhite);
+        zb_bg[3].alpha = 0;
+        Clear();
+        zb_DoVect(3);
+        EXPECT_TRUE(Changed().empty());
+    }
+}
+
+TEST_F(Vecto, DoVectDispatch) {
+    ZB_LoadVectoBg(3);
+    // A gradient on a half-transparent layer is not drawn (never translucent).
+    zb_bg[3].alpha = 16;
+    ZB_VectoAddGradient(3, 0, 0, 9, 9, kWhite, kRed, 32);
+    zb_DoVect(3);
+    EXPECT_TRUE(Changed().empty());
+
+    ZB_ResetVecto(3);
+    zb_bg[3].alpha = 32;
+    ZB_VectoAddGradient(3, 0, 0, 9, 3, 0xFFFF, 0x0000, 32);
+    // The radius keeps its low 8 bits: 260 draws a circle of radius 4.
+    ZB_VectoAddCircle(3, 100, 100, 260, kWhite, kKey, 32);
+    zb_vectObject* odd = ZB_VectoAddLine(3, 0, 200, 100, 200, kWhite, 32);
+    odd->type = 9;  // unknown kinds are skipped
+    zb_DoVect(3);
+    EXPECT_EQ(At(0, 1), 0xBDF7);
+    EXPECT_EQ(At(104, 100), kWhite);
+    EXPECT_EQ(At(100, 96), kWhite);
+    EXPECT_EQ(At(105, 100), 0);
+    EXPECT_EQ(At(50, 200), 0);
+
+    // The plain line when anti-aliasing is off.
+    ZB_ResetVecto(3);
+    ZB_VectoAddLine(3, 0, 0, 4, 1, kWhite, 32);
+    zb_usewulines = 0;
+    Clear();
+    zb_DoVect(3);
+    EXPECT_EQ(Changed(), (PixelSet{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// tumble-fontgen: packs the text-art fonts into the tables of the built-in fonts.
+//
+//   tumble-fontgen OUT.cpp font0.txt font1.txt ...
+//
+// Each input file is one font: a line "height H", then one block per glyph, a header
+// line "char CODE width W" (anything after it is a comment) followed by H rows of
+// exactly W characters, '#' for ink and '.' for background. Lines starting with '%'
+// and blank lines between blocks are ignored. The N-th input becomes zb_textN: its
+// glyphs are packed in code order, one after another at one bit per pixel, least
+// significant bit first, and starts[c] is the byte offset of c's glyph in the
+// expanded 16-bit pixels. Any error names the file and line and fails the build.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct Glyph {
+    int width = -1;  // -1 = not defined
+    std::vector<std::string> rows;
+};
+
+struct Font {
+    int height = 0;
+    Glyph glyphs[256];
+};
+
+static void fail(const std::string& file, int line, const std::string& what) {
+    std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, what.c_str());
+    std::exit(1);
+}
+
+static bool skippable(const std::string& s) {
+    return s.empty() || s[0] == '%' || s.find_first_not_of(" \t\r") == std::string::npos;
+}
+
+static Font readfont(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) fail(file, 0, "cannot be read");
+    Font font;
+    std::string s;
+    int line = 0;
+    while (std::getline(in, s)) {
+        line++;
+        if (skippable(s)) continue;
+        std::istringstream header(s);
+        std::string word;
+        header >> word;
+        if (word == "height") {
+            if (!(header >> font.height) || font.height < 1 || font.height > 64)
+                fail(file, line, "height must be 1..64");
+            continue;
+        }
+        int code = -1, width = -1;
+        std::string widthword;
+        if (word != "char" || !(header >> code >> widthword >> width) || widthword != "width")
+            fail(file, line, "expected \"char CODE width W\"");
+        if (font.height == 0) fail(file, line, "glyph before the height line");
+        if (code < 0 || code > 255) fail(file, line, "code must be 0..255");
+        if (width < 1 || width > 127) fail(file, line, "width must be 1..127");
+        Glyph& g = font.glyphs[code];
+        if (g.width >= 0) fail(file, line, "code defined twice");
+        g.width = width;
+        for (int r = 0; r < font.height; r++) {
+            if (!std::getline(in, s)) fail(file, line, "file ends inside a glyph");
+            line++;
+            if (!s.empty() && s.back() == '\r') s.pop_back();
+            if ((int)s.size() != width || s.find_first_not_of("#.") != std::string::npos)
+                fail(file, line, "row must be exactly " + std::to_string(width) + " of '#' and '.'");
+            g.rows.push_back(s);
+        }
+    }
+    if (font.height == 0) fail(file, line, "no height line");
+    return font;
+}
+
+static void writefont(FILE* out, const Font& font, int n) {
+    std::vector<uint8_t> packed;
+    int32_t starts[256] = {};
+    long bit = 0;
+    for (int c = 0; c < 256; c++) {
+        const Glyph& g = font.glyphs[c];
+        if (g.width < 0) continue;
+        starts[c] = (int32_t)(bit * 2);
+        for (const std::string& row : g.rows) {
+            for (char p : row) {
+                if (bit / 8 >= (long)packed.size()) packed.push_back(0);
+                if (p == '#') packed[bit / 8] |= (uint8_t)(1u << (bit % 8));
+                bit++;
+            }
+        }
+    }
+    std::fprintf(out, "\nstatic const uint8_t text%d_packed[%zu] = {", n, packed.size());
+    for (size_t i = 0; i < packed.size(); i++)
+        std::fprintf(out, "%s0x%02X,", i % 16 ? " " : "\n    ", packed[i]);
+    std::fprintf(out, "\n};\n\nstatic const int32_t text%d_starts[256] = {", n);
+    for (int c = 0; c < 256; c++) std::fprintf(out, "%s%d,", c % 12 ? " " : "\n    ", starts[c]);
+    std::fprintf(out, "\n};\n\nstatic const int8_t text%d_widths[256] = {", n);
+    for (int c = 0; c < 256; c++) {
+        int w = font.glyphs[c].width < 0 ? 0 : font.glyphs[c].width;
+        std::fprintf(out, "%s%d,", c % 16 ? " " : "\n    ", w);
+    }
+    std::fprintf(out, "\n};\n\nconst ZB_FontDesc zb_text%d = {text%d_packed, text%d_starts, text%d_widths, %d};\n", n,
+                 n, n, n, font.height);
+    std::fprintf(out, "static const int32_t text%d_packedsize = %zu;\n", n, packed.size());
+}
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: tumble-fontgen OUT.cpp font0.txt font1.txt font2.txt font3.txt font4.txt\n");
+        return 2;
+    }
+    std::vector<Font> fonts;
+    for (int i = 2; i < argc; i++) fonts.push_back(readfont(argv[i]));
+
+    std::string tmp = std::string(argv[1]) + ".tmp";
+    FILE* out = std::fopen(tmp.c_str(), "w");
+    if (!out) fail(argv[1], 0, "cannot be written");
+    std::fprintf(out, "// Generated by tumble-fontgen from assets/fonts/*.txt; edit those instead.\n");
+    std::fprintf(out, "#include \"assets.h\"\n");
+    for (size_t n = 0; n < fonts.size(); n++) writefont(out, fonts[n], (int)n);
+    std::fprintf(out, "\nconst int32_t zb_text_packedsize[5] = {");
+    for (size_t n = 0; n < fonts.size(); n++) std::fprintf(out, "%stext%zu_packedsize", n ? ", " : "", n);
+    std::fprintf(out, "};\n");
+    if (std::fclose(out) != 0 || std::rename(tmp.c_str(), argv[1]) != 0) fail(argv[1], 0, "cannot be written");
+    return 0;
+}

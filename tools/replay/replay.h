@@ -1,0 +1,43 @@
+// tumble-replay: the whole program on the headless platform, driven by a script.
+//
+// A script is parsed whole before anything runs; its commands then run between
+// refreshes, from the frame-end hook of the headless platform.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+enum ReplayOp {
+    REPLAY_EVENT,   // queue an input event for the next message pump
+    REPLAY_FRAMES,  // let N refreshes run
+    REPLAY_SHOT,    // write the screen as a PNG
+    REPLAY_DUMP,    // write the scene state
+    REPLAY_QUIT,    // close the window
+};
+
+struct ReplayCommand {
+    int32_t line;         // 1-based line of the script, for messages
+    ReplayOp op;
+    PlatformEvent event;  // REPLAY_EVENT
+    int64_t frames;       // REPLAY_FRAMES, at least 1
+    std::string file;     // REPLAY_SHOT, REPLAY_DUMP ("-" = standard output)
+};
+
+struct ReplayScript {
+    int32_t width = 240, height = 320;  // screen profile
+    std::string dir;                     // scene directory; empty = a fresh temporary one
+    std::vector<ReplayCommand> commands;
+};
+
+// Parses a whole script. On failure returns false with error = "LINE: what is wrong".
+bool Replay_ParseScript(FILE* in, ReplayScript* script, std::string* error);
+
+// Writes the scene state; frame = refreshes run by the script so far.
+void Replay_WriteDump(FILE* out, int64_t frame);
+
+// Writes the window's picture (rows of width pixels, RGB565) as an 8-bit RGB PNG.
+bool Replay_WritePng(const char* path, const uint16_t* picture, int32_t width, int32_t height);

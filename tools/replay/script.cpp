@@ -1,0 +1,177 @@
+// Reading a replay script: one command a line, '#' starts a comment.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "replay.h"
+
+struct KeyName {
+    const char* name;
+    int32_t code;  // Windows virtual-key code
+};
+
+static const KeyName key_names[] = {
+    {"enter", 0x0D}, {"escape", 0x1B}, {"left", 0x25}, {"up", 0x26},  {"right", 0x27},
+    {"down", 0x28},  {"lwin", 0x5B},   {"f1", 0x70},   {"f2", 0x71},  {"f8", 0x77},
+    {"f9", 0x78},
+};
+
+// The words of a line after its comment is cut off.
+static std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isspace((unsigned char)line[i])) i++;
+        size_t start = i;
+        while (i < line.size() && !isspace((unsigned char)line[i])) i++;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// The rest of the line after its first word, without surrounding blanks: file
+// and directory names may contain spaces.
+static std::string RestOfLine(const std::string& line, const std::string& first) {
+    size_t start = line.find(first) + first.size();
+    size_t end = line.size();
+    while (start < end && isspace((unsigned char)line[start])) start++;
+    while (end > start && isspace((unsigned char)line[end - 1])) end--;
+    return line.substr(start, end - start);
+}
+
+static bool ParseInteger(const std::string& word, int base, int64_t min, int64_t max, int64_t* value) {
+    if (word.empty()) return false;
+    const char* text = word.c_str();
+    if (base == 16) {
+        if (word.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+        text += 2;
+    }
+    if (!isdigit((unsigned char)text[0]) && text[0] != '-' && !(base == 16 && isxdigit((unsigned char)text[0])))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long parsed = strtoll(text, &end, base);
+    if (errno != 0 || *end != '\0' || parsed < min || parsed > max) return false;
+    *value = parsed;
+    return true;
+}
+
+static bool ParseKey(const std::string& word, int32_t* code) {
+    for (const KeyName& key : key_names) {
+        if (word == key.name) {
+            *code = key.code;
+            return true;
+        }
+    }
+    if (word.size() == 1 && word[0] >= '0' && word[0] <= '9') {
+        *code = word[0];  // the digit keys' codes are their characters
+        return true;
+    }
+    int64_t value;
+    if (!ParseInteger(word, 16, 0x01, 0xFF, &value)) return false;
+    *code = (int32_t)value;
+    return true;
+}
+
+static bool ParseScreen(const std::string& word, int32_t* width, int32_t* height) {
+    static const char* const profiles[] = {"240x320", "320x240", "480x640"};
+    for (const char* profile : profiles) {
+        if (word == profile) {
+            *width = atoi(profile);
+            *height = atoi(strchr(profile, 'x') + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Parses one line into the script; returns an empty string or what is wrong.
+static std::string ParseLine(const std::string& line, int32_t number, bool* running, ReplayScript* script) {
+    std::vector<std::string> words = SplitWords(line);
+    if (words.empty()) return "";
+    const std::string& name = words[0];
+    size_t args = words.size() - 1;
+
+    ReplayCommand command = {};
+    command.line = number;
+
+    if (name == "screen" || name == "dir") {
+        // Both are fixed when the program starts, before the script's first event.
+        if (*running) return name + " must come before the first event";
+        if (name == "screen") {
+            if (args != 1) return "screen needs one profile: 240x320, 320x240 or 480x640";
+            if (!ParseScreen(words[1], &script->width, &script->height))
+                return "unknown screen profile '" + words[1] + "' (240x320, 320x240 or 480x640)";
+        } else {
+            std::string dir = RestOfLine(line, name);
+            if (dir.empty()) return "dir needs a path";
+            if (dir.back() != '/') dir += '/';
+            script->dir = dir;
+        }
+        return "";
+    }
+
+    if (name == "down" || name == "move") {
+        int64_t x, y;
+        if (args != 2) return name + " needs X and Y";
+        if (!ParseInteger(words[1], 10, INT16_MIN, INT16_MAX, &x) ||
+            !ParseInteger(words[2], 10, INT16_MIN, INT16_MAX, &y))
+            return name + " needs whole-number coordinates, not '" + words[1] + " " + words[2] + "'";
+        command.op = REPLAY_EVENT;
+        command.event.type = name == "down" ? PLATFORM_STYLUS_DOWN : PLATFORM_STYLUS_MOVE;
+        command.event.x = (int32_t)x;
+        command.event.y = (int32_t)y;
+    } else if (name == "up") {
+        if (args != 0) return "up takes no arguments";
+        command.op = REPLAY_EVENT;
+        command.event.type = PLATFORM_STYLUS_UP;
+    } else if (name == "key" || name == "keyup") {
+        if (args != 1) return name + " needs one key";
+        if (!ParseKey(words[1], &command.event.key))
+            return "unknown key '" + words[1] +
+                   "' (enter, escape, up, down, left, right, f1, f2, f8, f9, lwin, 0..9 or a code like 0x0D)";
+        command.op = REPLAY_EVENT;
+        command.event.type = name == "key" ? PLATFORM_KEY_DOWN : PLATFORM_KEY_UP;
+    } else if (name == "frames") {
+        if (args != 1 || !ParseInteger(words[1], 10, 1, INT32_MAX, &command.frames))
+            return "frames needs a count of at least 1";
+        command.op = REPLAY_FRAMES;
+    } else if (name == "shot" || name == "dump") {
+        command.file = RestOfLine(line, name);
+        if (command.file.empty()) return name + " needs a file name";
+        command.op = name == "shot" ? REPLAY_SHOT : REPLAY_DUMP;
+    } else if (name == "quit") {
+        if (args != 0) return "quit takes no arguments";
+        command.op = REPLAY_QUIT;
+    } else {
+        return "unknown command '" + name + "'";
+    }
+
+    *running = true;
+    script->commands.push_back(command);
+    return "";
+}
+
+bool Replay_ParseScript(FILE* in, ReplayScript* script, std::string* error) {
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    int32_t number = 0;
+    bool running = false;
+    std::string wrong;
+    ssize_t length;
+    while (wrong.empty() && (length = getline(&buffer, &capacity, in)) >= 0) {
+        number++;
+        std::string line(buffer, (size_t)length);
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        wrong = ParseLine(line, number, &running, script);
+    }
+    free(buffer);
+    if (wrong.empty() && ferror(in)) {
+        number++;
+        wrong = "cannot read the script: " + std::string(strerror(errno));
+    }
+    if (wrong.empty()) return true;
+    *error = std::to_string(number) + ": " + wrong;
+    return false;
+}

@@ -1,0 +1,177 @@
+// Vector layers: per-layer lists of lines, rectangles, gradients and circles, drawn
+// afresh in list order every time their layer is composed.
+#include <cstdlib>
+
+#include "zb_vecto_internal.h"
+
+uint8_t zb_usewulines = 1;
+
+// The last object of each layer's list, so that appending costs the same however
+// long the list is. The record names the head it was taken with and counts only
+// while that is still the layer's head, so a list emptied or replaced from outside
+// is walked from its head instead.
+struct zb_vectoends {
+    zb_vectObject* head;
+    zb_vectObject* tail;
+};
+static zb_vectoends zb_vectoend[ZB_NBG];
+
+static void zb_vectofree(zb_vectObject* o) {
+    while (o) {
+        zb_vectObject* next = o->next;
+        std::free(o);
+        o = next;
+    }
+}
+
+void ZB_ResetVecto(uint8_t layer) {
+    zb_vectObject* old = zb_bg[layer].vecto;
+    zb_bg[layer].vecto = nullptr;
+    zb_vectoend[layer] = {nullptr, nullptr};
+    zb_vectofree(old);
+}
+
+void ZB_LoadVectoBg(uint8_t layer) {
+    zb_dovecto = zb_DoVect;
+    ZB_Bg& bg = zb_bg[layer];
+    if (bg.active == 0) {
+        // A fresh vector-only layer; its window is left as the application set it.
+        bg.active = 1;
+        bg.type = 255;
+        bg.vecto = nullptr;
+        zb_vectoend[layer] = {nullptr, nullptr};
+        bg.prio = layer;
+        bg.alpha = 32;
+        return;
+    }
+    ZB_ResetVecto(layer);  // an active layer keeps its picture and loses its objects
+}
+
+// Null, with the list unchanged, if the record cannot be allocated.
+zb_vectObject* ZB_VectoNew(uint8_t layer) {
+    zb_vectObject* o = (zb_vectObject*)std::malloc(sizeof(zb_vectObject));
+    if (!o) return nullptr;
+    o->next = nullptr;
+    zb_vectObject* last = zb_bg[layer].vecto;
+    if (!last) {
+        o->prev = nullptr;
+        zb_bg[layer].vecto = o;
+    } else {
+        if (zb_vectoend[layer].head == last && zb_vectoend[layer].tail) last = zb_vectoend[layer].tail;
+        while (last->next) last = last->next;
+        last->next = o;
+        o->prev = last;
+    }
+    zb_vectoend[layer] = {zb_bg[layer].vecto, o};
+    return o;
+}
+
+zb_vectObject* ZB_VectoChgLine(zb_vectObject* o, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color,
+                               uint8_t alpha) {
+    o->type = 0;
+    o->x1 = x1, o->y1 = y1, o->x2 = x2, o->y2 = y2;
+    o->color2 = color;
+    o->alpha = alpha;
+    return o;
+}
+
+zb_vectObject* ZB_VectoChgRectangle(zb_vectObject* o, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                    uint8_t width, uint16_t color1, uint16_t color2, int8_t alpha) {
+    o->type = 1;
+    o->x1 = x1, o->y1 = y1, o->x2 = x2, o->y2 = y2;
+    o->size = width;
+    o->color1 = color1;
+    o->color2 = color2;
+    o->alpha = (uint8_t)alpha;
+    return o;
+}
+
+zb_vectObject* ZB_VectoChgGradient(zb_vectObject* o, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                   uint16_t color1, uint16_t color2, int8_t alpha) {
+    o->type = 2;
+    o->x1 = x1, o->y1 = y1, o->x2 = x2, o->y2 = y2;
+    o->color1 = color1;
+    o->color2 = color2;
+    o->alpha = (uint8_t)alpha;
+    return o;
+}
+
+// The radius keeps its low 8 bits: 300 is stored as 44.
+zb_vectObject* ZB_VectoChgCircle(zb_vectObject* o, int32_t x, int32_t y, int16_t radius, uint16_t color1,
+                                 uint16_t color2, int8_t alpha) {
+    o->type = 3;
+    o->x1 = x, o->y1 = y;
+    o->size = (uint8_t)radius;
+    o->color1 = color1;
+    o->color2 = color2;
+    o->alpha = (uint8_t)alpha;
+    return o;
+}
+
+zb_vectObject* ZB_VectoAddLine(uint8_t layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color,
+                               uint8_t alpha) {
+    zb_vectObject* o = ZB_VectoNew(layer);
+    return o ? ZB_VectoChgLine(o, x1, y1, x2, y2, color, alpha) : nullptr;
+}
+
+zb_vectObject* ZB_VectoAddRectangle(uint8_t layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                    uint8_t width, uint16_t color1, uint16_t color2, int8_t alpha) {
+    zb_vectObject* o = ZB_VectoNew(layer);
+    return o ? ZB_VectoChgRectangle(o, x1, y1, x2, y2, width, color1, color2, alpha) : nullptr;
+}
+
+zb_vectObject* ZB_VectoAddGradient(uint8_t layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                   uint16_t color1, uint16_t color2, int8_t alpha) {
+    zb_vectObject* o = ZB_VectoNew(layer);
+    return o ? ZB_VectoChgGradient(o, x1, y1, x2, y2, color1, color2, alpha) : nullptr;
+}
+
+zb_vectObject* ZB_VectoAddCircle(uint8_t layer, int32_t x, int32_t y, int16_t radius, uint16_t color1,
+                                 uint16_t color2, int8_t alpha) {
+    zb_vectObject* o = ZB_VectoNew(layer);
+    return o ? ZB_VectoChgCircle(o, x, y, radius, color1, color2, alpha) : nullptr;
+}
+
+// The object does not know its layer: the first of a list is found among the 16
+// heads, the last among the 16 tails.
+void ZB_VectoDelete(zb_vectObject* o) {
+    if (!o) return;
+    if (o->prev) o->prev->next = o->next;
+    if (o->next) o->next->prev = o->prev;
+    for (int l = 0; l < ZB_NBG; l++) {
+        bool tracked = zb_vectoend[l].head == zb_bg[l].vecto;
+        if (!o->prev && zb_bg[l].vecto == o) zb_bg[l].vecto = o->next;
+        if (!tracked) continue;
+        zb_vectoend[l].head = zb_bg[l].vecto;
+        if (zb_vectoend[l].tail == o) zb_vectoend[l].tail = o->prev;
+    }
+    std::free(o);
+}
+
+void zb_DoVect(uint8_t layer) {
+    const ZB_Bg& bg = zb_bg[layer];
+    for (const zb_vectObject* o = bg.vecto; o; o = o->next) {
+        // floor(layer alpha * object alpha / 32) for values in 0..32
+        uint32_t a = ((uint32_t)(bg.alpha * o->alpha) * 2048u) >> 16;
+        if (a == 0) continue;
+        switch (o->type) {
+            case 0:  // lines are drawn at full colour whatever their opacity
+                if (zb_usewulines)
+                    DrawWuLine(o->x1, o->y1, o->x2, o->y2, o->color2);
+                else
+                    zb_vectline(o->x1, o->y1, o->x2, o->y2, o->color2);
+                break;
+            case 1:
+                zb_vectrectangle(o->x1, o->y1, o->x2, o->y2, o->size, o->color1, o->color2, (uint8_t)a);
+                break;
+            case 2:
+                zb_vectgradient(o->x1, o->y1, o->x2, o->y2, o->color1, o->color2, (uint8_t)a);
+                break;
+            case 3:  // circles too
+                zb_vectcircle((int16_t)o->x1, (int16_t)o->y1, o->size, o->color1, o->color2, (uint16_t)a);
+                break;
+            default:
+                break;
+        }
+    }
+}
