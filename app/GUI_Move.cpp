@@ -69,6 +69,7 @@ void Gui_EndStaleDrag() {
 // A mouse joint pulling the grabbed point of a dynamic body toward the stylus; its
 // first body is the anchor object, the fixed background.
 static void CreateDrag(b2Body* body) {
+    if (m_mouseJoint) DestroyDrag();  // never two drags at once
     b2MouseJointDef def;
     def.bodyA = boxes[boxindex[0]].body;
     def.bodyB = body;

@@ -126,7 +126,7 @@ void DeleteJoint(int16_t row);
 
 #define PHY_MAX_HALFSIZE 1600.0f  // largest half-size or radius, in pixels
 
-// A box centred at (x, y) pixels with half-sizes w, h (sign ignored, 0 becomes 1)
+// A box centred at (x, y) pixels with half-sizes w, h (sign ignored, below 1 made 1)
 // and an angle in 512ths of a turn; dynamic when `dynamic` is 1, static otherwise.
 // Returns the new object's index, or -1 when refused.
 int16_t Phy_CreateBoxEx(b2World* world, uint8_t dynamic, float x, float y, float w, float h, float angle);
@@ -212,7 +212,7 @@ void Gui_CheckMove();
 void Gui_CheckAngle();
 void Gui_CheckDelete();
 // Destroys the move tool's mouse joint once its press is over (move.index is -1),
-// also when the tool did not see the release. Called with every object update.
+// also when the tool did not see the release; the dragged object's update calls it.
 void Gui_EndStaleDrag();
 
 // ---------------------------------------------------------------------------------
@@ -232,7 +232,179 @@ void PlotDistanceJoint();
 // ---------------------------------------------------------------------------------
 // Scene records and files (fat.cpp)
 // ---------------------------------------------------------------------------------
+//
+// A scene is captured into flat records: one box record per listed object (record 0
+// stands for the anchor and is never interpreted) and one joint record per joint.
+// Files hold them as little-endian bytes, written and read field by field:
+//   version 1: u16 version, 1800 u16 miniature, s16 gravity, u16 N, N x 36 bytes,
+//              u16 M, M x 24 bytes
+//   version 0: the same without the gravity field and with integer x, y, w, h and an
+//              angle in 512ths in the box records.
+// A file is read whole and checked completely before anything of the live scene is
+// touched; a save writes a temporary file beside the target, flushes it and renames
+// it over the target, so a failed save leaves the old file as it was.
+
+#define SAVE_BOXSIZE 36          // bytes of a box record in a file
+#define SAVE_JOINTSIZE 24        // bytes of a joint record
+#define SAVE_MINIPIXELS 1800     // 40 x 45 miniature
+#define SAVE_HEADERSIZE 3602     // version word and miniature
+#define SAVE_MAXFILE (3608 + SAVE_BOXSIZE * MAX_BOXES + SAVE_JOINTSIZE * MAX_JOINTS)
+#define SAVE_NFILES 128          // names a listing keeps
+#define SAVE_NAMELEN 512
+
+struct box_savetype {
+    uint8_t kind;       // 0 box, anything else circle
+    uint8_t dynamic;
+    float x, y;         // body position, pixels
+    float w, h;         // half-sizes (radius), pixels
+    float angle;        // radians
+    float vx, vy;       // metres per second
+    float vangle;       // radians per second
+};
+
+struct joint_savetype {
+    uint8_t kind;       // 0 pin (revolute), otherwise rod (distance)
+    int16_t object1;    // list positions; 0 = the anchor (fastened to the background)
+    int16_t object2;
+    b2Vec2 anchor1;     // world coordinates, metres
+    b2Vec2 anchor2;     // rods only; zero for a pin
+};
+
+struct save_type {
+    uint16_t version;
+    int16_t gravitysetting;
+    uint16_t mini[SAVE_MINIPIXELS];
+    uint16_t nbox;
+    box_savetype* boxdata;
+    uint16_t njoint;
+    joint_savetype* jointdata;
+};
+
+extern save_type save;
+extern char filenames[SAVE_NFILES][SAVE_NAMELEN];
+extern uint16_t nfiles;
+extern char tempfilename[SAVE_NAMELEN];
+extern char tempfilename2[SAVE_NAMELEN];
+extern uint16_t miniview[SAVE_MINIPIXELS];
+
+// The file layer every scene file goes through, so that tests (and a later hardening
+// pass) can make opening, any write or the final replace fail. Results as POSIX:
+// -1 on failure. open: mode 0 reads, mode 1 creates a new file (failing if it exists).
+// rename: noreplace 1 fails when `to` exists.
+struct fat_fileops {
+    int (*open)(const char* path, int mode);
+    long (*read)(int fd, void* buf, size_t n);
+    long (*write)(int fd, const void* buf, size_t n);
+    int (*sync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to, int noreplace);
+    int (*remove)(const char* path);
+};
+extern fat_fileops fat_files;           // the layer in use
+extern const fat_fileops fat_systemfiles;  // the system's own
+
+// Capture of the live scene: records 1 .. nboxes-1 of dest, and njoints joint records.
+void SaveBoxes(box_savetype* dest);
+void SaveJoints(joint_savetype* dest);
+// Rebuilding the live scene from records that Save_CheckScene accepted.
+void LoadBoxes(int16_t count, const box_savetype* src);
+void LoadJoints(int16_t count, const joint_savetype* src);
+// 1 when records can be restored safely: counts within the tables, every value finite
+// and within the field, joints naming two different objects of the scene.
+int Save_CheckScene(int32_t nbox, const box_savetype* boxdata, int32_t njoint, const joint_savetype* jointdata);
+// LoadBoxes, LoadJoints, then the scene's gravity; refused (0, nothing touched) when
+// Save_CheckScene refuses the records.
+int Save_RestoreScene(int16_t gravitysetting, int32_t nbox, const box_savetype* boxdata, int32_t njoint,
+                      const joint_savetype* jointdata);
+
+// One record as its file bytes, and back.
+void Save_PutBox(uint8_t out[SAVE_BOXSIZE], const box_savetype& box);
+box_savetype Save_GetBox(const uint8_t in[SAVE_BOXSIZE]);
+box_savetype Save_GetOldBox(const uint8_t in[SAVE_BOXSIZE]);
+void Save_PutJoint(uint8_t out[SAVE_JOINTSIZE], const joint_savetype& joint);
+joint_savetype Save_GetJoint(const uint8_t in[SAVE_JOINTSIZE]);
+// The file image of a save record (size Save_FileSize bytes), and its parse: 1 after
+// filling *out (arrays malloc'd, owned by the caller) from a complete, valid image;
+// 0 with *out unchanged otherwise.
+size_t Save_FileSize(const save_type* s);
+void Save_Encode(const save_type* s, uint8_t* out);
+int Save_Parse(const uint8_t* data, size_t size, save_type* out);
+// Releases the arrays of a save record and nulls them.
+void Save_Free(save_type* s);
+
+// Writes `save` to ZB_Path + name, or to the first free "Scene%03d.scn" (000..998)
+// when name is null; an empty name writes nothing. Returns 1 when written.
+int FatSave(const char* name);
+// Reads ZB_Path + name into `save`: 1 when read and valid, 0 (save unchanged) if not.
+int FatLoad(const char* name);
+// Reads the miniature of ZB_Path + name into miniview: 1 when read, 0 if not.
+int FatPreview(const char* name);
+// The rest of a file image after its version word, into *out; 1 when valid.
+int Loadv1(const uint8_t* data, size_t size, save_type* out);
+int Loadv0(const uint8_t* data, size_t size, save_type* out);
+
+// Listing: the names matching "%s*.%s" (or "%s*") in filenames, sorted by name, the
+// first 128 of them; entries beyond nfiles are emptied.
+void ZB_ListDirectoryExt(const char* path, const char* ext);
+void ZB_ListDirectory(const char* path);
+void zb_listdirex(const char* pattern);
+int ZB_CompareString(const char* a, const char* b);
 
 // ---------------------------------------------------------------------------------
 // Save and load pages, undo and redo (GUI_Save.cpp)
 // ---------------------------------------------------------------------------------
+//
+// The pages run their own frame loop at priority 15: background layer 15 holds the
+// page with its 5 x 5 grid of miniatures, sprites 120..122 the page number, 128 and
+// 129 the page buttons, 130 the lower half of the menu bar; the exit button (1024)
+// is the back button. Cell c's miniature starts at (8 + 46 (c mod 5), 40 + 51 (c div 5)).
+
+#define SAVE_CANCEL (-2)
+
+extern uint16_t new_miniview[SAVE_MINIPIXELS];
+
+void InitSave();
+void CreateNewMiniview();
+// Runs a page until a choice: load (mode 0) the listing index of the chosen file;
+// save (mode 1) 0 for the New File tile, else the listing index plus 1; SAVE_CANCEL
+// for the back button or a closed window.
+int16_t GetSaveSlot(uint8_t mode);
+void ShowMinis(uint8_t page, uint8_t mode);
+void ShowMini(uint8_t cell);
+void Save_SetPageNumber(uint8_t n);
+// The miniature of the current scene into save.mini (the argument is not used).
+void CreateMini(int16_t slot);
+// The listed name at index i, or "" for an index that names no listed file.
+const char* Save_ListedName(int32_t i);
+void Gui_Save();
+void Gui_Load();
+
+// The history: up to 100 whole snapshots; pos is the current one, top the highest
+// that redo may reach. An entry holds a complete snapshot or none (null arrays).
+#define UNDO_SIZE 100
+
+struct undo_entry_type {
+    int16_t gravitysetting;
+    int16_t nbox;
+    box_savetype* boxdata;
+    int16_t njoint;
+    joint_savetype* jointdata;
+};
+
+struct undo_type {
+    int16_t pos;
+    int16_t top;
+    undo_entry_type entry[UNDO_SIZE];
+};
+
+extern undo_type undo;
+
+void InitUndo();
+// Records the live scene into entry index; returns 1, or 0 (entry left empty) when
+// its memory cannot be had.
+int SaveUndo(uint16_t index);
+void Undo_Clear(uint16_t index);
+void Undo_Save();
+void Undo_Undo();
+void Undo_Redo();
+void Undo_Load(int16_t index);

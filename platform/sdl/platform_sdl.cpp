@@ -301,6 +301,19 @@ std::string FindDataDir() {
     return "";
 }
 
+// Only drivers that show a real screen: SDL would otherwise fall back to its
+// invisible offscreen driver when there is no display. Wayland is tried only in a
+// Wayland session, since probing it elsewhere prints an error of its own. An
+// explicit SDL_VIDEODRIVER is the user's choice and is left alone.
+void ChooseVideoDrivers() {
+    if (getenv("SDL_VIDEODRIVER")) return;
+    std::string drivers;
+    if (getenv("DISPLAY")) drivers += "x11,";
+    if (getenv("WAYLAND_DISPLAY")) drivers += "wayland,";
+    drivers += "KMSDRM";  // a console on a handheld
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 }  // namespace
 
 SdlStartResult SdlPlatform_Start(char* message, size_t size) {
@@ -314,9 +327,11 @@ SdlStartResult SdlPlatform_Start(char* message, size_t size) {
         Message(message, size, "tumble: TUMBLE_SCALE=%s is not a whole number from 1 to 16", factor);
         return SDL_START_BADCONFIG;
     }
+    ChooseVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         Message(message, size,
-                "tumble: no display found (%s); to run without one, use tumble-replay SCRIPT", SDL_GetError());
+                "tumble: no display found (%s); without one, run scripts with tumble-replay SCRIPT",
+                SDL_GetError());
         return SDL_START_FAILED;
     }
     const char* path = getenv("TUMBLE_RECORD");
