@@ -2,8 +2,7 @@
 //
 // Each tool follows one press: a blue preview while the stylus is held, the new
 // object or joint at the release. When the table it would fill is full, no preview
-// is drawn and the release makes nothing, so the user sees at once that the drawing
-// does not take.
+// is drawn, the release makes nothing and the "World full" notice says why.
 #include <cmath>
 
 #include "app.h"
@@ -12,8 +11,17 @@ static const uint16_t PREVIEW = 0x001F;  // blue
 static const uint16_t ROD = 0xFFE0;      // yellow
 static const int16_t PIN_SIZE = 8;       // the pin picture is 8 x 8
 
-static bool ObjectSlotFree() {
-    return nboxes < MAX_BOXES;
+// True when an object can be added; otherwise the user is told the world is full.
+static bool RoomForObject() {
+    if (nboxes < MAX_BOXES) return true;
+    Gui_ShowWorldFull();
+    return false;
+}
+
+static bool RoomForJoint() {
+    if (njoints < MAX_JOINTS) return true;
+    Gui_ShowWorldFull();
+    return false;
 }
 
 static float ToMetres(int32_t pixels) {
@@ -44,12 +52,12 @@ static void StartAtPress() {
 void Gui_PlotBox() {
     StartAtPress();
     int32_t sx = Box2D_Stuff.startx, sy = Box2D_Stuff.starty;
-    if (Stylus.held && ObjectSlotFree())
+    if (Stylus.held && RoomForObject())
         ShowBox((int16_t)sx, (int16_t)sy, Stylus.x, (int16_t)sy, Stylus.x, Stylus.y, (int16_t)sx, Stylus.y,
                 PREVIEW);
     // Integer halving: the box may be a pixel smaller than the drag; the creator
     // takes the half-sizes' magnitudes and makes a zero one a pixel.
-    if (Stylus.released)
+    if (Stylus.released && RoomForObject())
         Phy_CreateBox(Box2D_Stuff.world, Box2D_Stuff.newdynamic, (float)((sx + Stylus.x) / 2),
                       (float)((sy + Stylus.y) / 2), (float)((sx - Stylus.x) / 2), (float)((sy - Stylus.y) / 2));
 }
@@ -63,8 +71,8 @@ static uint32_t PlotRadius() {
 void Gui_PlotCircle() {
     StartAtPress();
     int32_t cx = Box2D_Stuff.startx, cy = Box2D_Stuff.starty;
-    if (Stylus.held && ObjectSlotFree()) ShowCircle((int16_t)cx, (int16_t)cy, (int16_t)PlotRadius(), 0, PREVIEW);
-    if (Stylus.released)
+    if (Stylus.held && RoomForObject()) ShowCircle((int16_t)cx, (int16_t)cy, (int16_t)PlotRadius(), 0, PREVIEW);
+    if (Stylus.released && RoomForObject())
         Phy_CreateCircle(Box2D_Stuff.world, Box2D_Stuff.newdynamic, (float)cx, (float)cy, (float)PlotRadius());
 }
 
@@ -99,10 +107,10 @@ void Gui_PlotClone() {
                 move.h = (int16_t)source.h;
             }
         }
-        if (move.index != -1 && ObjectSlotFree()) ShowClonePreview();
+        if (move.index != -1 && RoomForObject()) ShowClonePreview();
     }
     // A copy at rest with the source's nature, size and (for a box) angle.
-    if (Stylus.released && move.index != -1) {
+    if (Stylus.released && move.index != -1 && RoomForObject()) {
         if (move.kind != 0)
             Phy_CreateCircle(Box2D_Stuff.world, move.dynamic, Stylus.x, Stylus.y, move.w);
         else
@@ -134,12 +142,13 @@ static joint_pair FindJointObjects() {
     return pair;
 }
 
-// A joint needs a free row, two distinct listed objects and two distinct bodies
-// (Box2D aborts on a joint of a body with itself).
+// A joint needs two distinct listed objects with two distinct bodies (Box2D aborts
+// on a joint of a body with itself), and a free row.
 static bool CanJoin(joint_pair pair) {
-    if (njoints >= MAX_JOINTS || pair.a == -1 || pair.b == -1 || pair.a == pair.b) return false;
+    if (pair.a == -1 || pair.b == -1 || pair.a == pair.b) return false;
     if (!Phy_IsListed(pair.a) || !Phy_IsListed(pair.b)) return false;
-    return boxes[pair.a].body != boxes[pair.b].body;
+    if (boxes[pair.a].body == boxes[pair.b].body) return false;
+    return RoomForJoint();
 }
 
 static void ShowPin(int32_t sprite, int32_t x, int32_t y) {
@@ -171,7 +180,7 @@ void Gui_PlotJoint() {
         }
     }
     int64_t d2 = SquaredDistance(Stylus.x, Stylus.y, temp_joint.x, temp_joint.y);
-    if (Stylus.held && temp_joint.index != -1 && d2 > 15 && njoints < MAX_JOINTS) {
+    if (Stylus.held && temp_joint.index != -1 && d2 > 15 && RoomForJoint()) {
         int32_t ex = temp_joint.x, ey = temp_joint.y;
         if (Box2D_Stuff.centrejoints == 1 && Phy_IsListed(temp_joint.index)) {
             ex = boxes[temp_joint.index].x;

@@ -48,13 +48,12 @@ static ZB_Sprite* gravity_spr;
 // Calls into the undo history and the save pages
 // ---------------------------------------------------------------------------------
 
-// Each hook is the one call its button makes; they stay empty until the undo
-// history and the save pages exist.
-static void CallUndoSave() { /* Undo_Save(); */ }
-static void CallUndoUndo() { /* Undo_Undo(); */ }
-static void CallUndoRedo() { /* Undo_Redo(); */ }
-static void CallGuiSave() { /* Gui_Save(); */ }
-static void CallGuiLoad() { /* Gui_Load(); */ }
+// Each hook is the one call its button makes.
+static void CallUndoSave() { Undo_Save(); }
+static void CallUndoUndo() { Undo_Undo(); }
+static void CallUndoRedo() { Undo_Redo(); }
+static void CallGuiSave() { Gui_Save(); }
+static void CallGuiLoad() { Gui_Load(); }
 
 // ---------------------------------------------------------------------------------
 // Sprite helpers
@@ -242,15 +241,8 @@ static void HideDescription() {
     SetTextAlpha(DESCRIPTION_SLOT, 0);
 }
 
-void Gui_SetActiveButton(uint16_t sprite, uint8_t pair) {
-    if (!zb_sprites[sprite] || pair >= 20 || !button_texts[2 * pair]) return;
-    // The box stands above the button, kept on the screen and above the bar.
-    int32_t u = zb_sprites[sprite]->x - 56;
-    if (u < 0) u = 0;
-    if (u > 79) u = 79;
-    int32_t v = zb_sprites[sprite]->y - 55;
-    if (v > 228) v = 229;
-
+// The description box at (u, v), 160 x 40: a title and a line or two under it.
+static void ShowDescriptionBox(int32_t u, int32_t v, const char* title, const char* text) {
     description_vecto->x1 = u;
     description_vecto->y1 = v;
     description_vecto->x2 = u + 160;
@@ -260,11 +252,42 @@ void Gui_SetActiveButton(uint16_t sprite, uint8_t pair) {
     zb_textinfo.align = 0;
     uint8_t layer = zb_textinfo.layer;
     ZB_CreateTextEx(layer, TITLE_SLOT, (int16_t)(u + 4), (int16_t)(v + 4), (int16_t)(u + 156),
-                    (int16_t)(v + 40), button_texts[2 * pair], 0xFFFF, 2, zb_textinfo.alpha,
-                    zb_textinfo.spacing, zb_textinfo.linegap, zb_textinfo.align, zb_textinfo.window, 100);
+                    (int16_t)(v + 40), title, 0xFFFF, 2, zb_textinfo.alpha, zb_textinfo.spacing,
+                    zb_textinfo.linegap, zb_textinfo.align, zb_textinfo.window, 100);
     ZB_CreateTextEx(layer, DESCRIPTION_SLOT, (int16_t)(u + 4), (int16_t)(v + 16), (int16_t)(u + 156),
-                    (int16_t)(v + 40), button_texts[2 * pair + 1], 0xFFFF, 1, zb_textinfo.alpha,
-                    zb_textinfo.spacing, zb_textinfo.linegap, zb_textinfo.align, zb_textinfo.window, 1000);
+                    (int16_t)(v + 40), text, 0xFFFF, 1, zb_textinfo.alpha, zb_textinfo.spacing,
+                    zb_textinfo.linegap, zb_textinfo.align, zb_textinfo.window, 1000);
+}
+
+void Gui_SetActiveButton(uint16_t sprite, uint8_t pair) {
+    if (!zb_sprites[sprite] || pair >= 20 || !button_texts[2 * pair]) return;
+    // The box stands above the button, kept on the screen and above the bar.
+    int32_t u = zb_sprites[sprite]->x - 56;
+    if (u < 0) u = 0;
+    if (u > 79) u = 79;
+    int32_t v = zb_sprites[sprite]->y - 55;
+    if (v > 228) v = 229;
+    ShowDescriptionBox(u, v, button_texts[2 * pair], button_texts[2 * pair + 1]);
+}
+
+// A creation refused because a table is full says so in the description box, centred
+// above the bar, for about two seconds or until the next press.
+#define NOTICE_FRAMES 60
+static int32_t notice_frames;  // frames the notice stays up; 0 when none is shown
+
+void Gui_ShowWorldFull() {
+    if (!description_vecto) return;
+    ShowDescriptionBox(40, 229, "World full", "Delete something to make room");
+    notice_frames = NOTICE_FRAMES;
+}
+
+// Every frame hides the box unless a notice is still up; a new press ends the notice.
+static void AgeNotice() {
+    if (Stylus.newpress) notice_frames = 0;
+    if (notice_frames > 0)
+        notice_frames--;
+    else
+        HideDescription();
 }
 
 // ---------------------------------------------------------------------------------
@@ -400,7 +423,7 @@ static void CheckSaveCommand() {
 }
 
 void Gui_CheckButtons() {
-    HideDescription();
+    AgeNotice();
     if (Stylus.newpress) {
         Box2D_Stuff.owner = 0;
         CheckBarButtons();

@@ -80,22 +80,27 @@ struct box2d_stuff_type {
     uint8_t owner;          // press owner: 0 nobody yet, 1 menu bar, 2 a tool
 };
 
+// Objects keep their index for life. boxindex[0..nboxes-1] lists the live ones (the
+// anchor always at 0); freebox[nboxes..199] holds the unused indices. A new object
+// takes freebox[nboxes] and goes last; only UpdateAll releases one, moving the last
+// listed object into its place.
 extern box_type boxes[MAX_BOXES];
 extern int16_t boxindex[MAX_BOXES];
 extern uint16_t freebox[MAX_BOXES];
 extern int32_t nboxes;
 
+// Used joint rows are always 0..njoints-1; freejoints[njoints..199] holds the unused ids.
 extern joint_type joints[MAX_JOINTS];
 extern uint8_t njoints;
 extern uint16_t freejoints[200];
 
-extern temp_joint_type temp_joint;
-extern move_type move;
-extern b2MouseJoint* m_mouseJoint;
+extern temp_joint_type temp_joint;   // the joint tool's press
+extern move_type move;               // the object grabbed by the current press
+extern b2MouseJoint* m_mouseJoint;   // the drag of the move tool, or null
 extern box2d_stuff_type Box2D_Stuff;
-extern b2Vec2 gravity;
-extern const uint16_t colors[2];
-extern uint8_t load_used;
+extern b2Vec2 gravity;               // (0, gravitysetting / 20) m/s^2
+extern const uint16_t colors[2];     // by `dynamic`: 0xF800 static red, 0xFFFF dynamic white
+extern uint8_t load_used;            // asks the next update for a whole-screen refresh
 
 // Box2D tells the application about joints destroyed with their bodies.
 class MyDestructionListener : public b2DestructionListener {
@@ -109,11 +114,18 @@ static inline int16_t MetresToPixels(float metres) {
     return (int16_t)(int32_t)(metres * (float)PIXELS_PER_METRE);
 }
 
+// The application's entry, called by the shell; returns 0 when the user leaves.
 int AppMain();
+// Makes the world (gravity (0, 3), sleeping allowed), the layers the scene draws in,
+// empty tables, then the anchor object and the ground.
 void InitWorld();
 void InitGround();
+// Once per frame: destroys marked objects, redraws objects and joints, and limits the
+// refresh to the world area unless `full` or the stylus was last on the menu bar.
 void UpdateAll(uint8_t full);
 void WakeUpAll();
+// Frees a joint row whose Box2D joint is gone or about to go; rows outside
+// 0..njoints-1 are ignored.
 void DeleteJoint(int16_t row);
 
 // ---------------------------------------------------------------------------------
@@ -195,6 +207,9 @@ void ClearAll();
 void UpdateTabs();
 // Shows the description box of text pair `pair` above the button `sprite`.
 void Gui_SetActiveButton(uint16_t sprite, uint8_t pair);
+// Tells the user that a creation was refused because the object or joint table is
+// full: "World full" in the description box for about two seconds or until the next press.
+void Gui_ShowWorldFull();
 
 // ---------------------------------------------------------------------------------
 // Picking and manipulation tools (GUI_Move.cpp)
@@ -400,8 +415,8 @@ struct undo_type {
 extern undo_type undo;
 
 void InitUndo();
-// Records the live scene into entry index; returns 1, or 0 (entry left empty) when
-// its memory cannot be had.
+// Records the live scene into entry index; returns 1, or 0 (the entry as it was)
+// when its memory cannot be had.
 int SaveUndo(uint16_t index);
 void Undo_Clear(uint16_t index);
 void Undo_Save();

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app.h"
+#include "assets.h"
 
 // ---------------------------------------------------------------------------------
 // Scene tables
@@ -236,8 +237,14 @@ int AppMain() {
 
     ZB_Init();
     ZB_SetFrameRate(30);
+    CreateNewMiniview();
+    // The page picture waits in layer 15, invisible until a save or load page opens.
+    ZB_BgLoadGif16bit(15, asset_save_back.data, asset_save_back.size);
+    zb_bg[15].alpha = 0;
     InitWorld();
     Gui_InitSprites();
+    InitSave();
+    InitUndo();
     Box2D_Stuff.world->SetDestructionListener(&listener);
     ZB_Refresh();
 

@@ -53,3 +53,21 @@ extern const int32_t zb_text_packedsize[5];  // bytes of each packed bitmap
 // ---------------------------------------------------------------------------------
 // Console font (assets/console)
 // ---------------------------------------------------------------------------------
+
+// The debug console's 6 x 6 font, packed from assets/console/console.txt by
+// tools/consolegen: 87 tiles (tile 0 blank) and the 32 x 9 font sheet in which
+// cell c shows character c, some characters as another's tile mirrored.
+struct ZB_DebugDesc {
+    const uint32_t* map;      // the font sheet
+    uint32_t mapsize;         // cells in the sheet
+    const uint8_t* tiles;     // each tile: its flag byte, then tile width x height indices
+    uint32_t tilesize;        // bytes of tiles
+    const uint16_t* palette;
+    const uint32_t* info;     // type, format, width, height, tile width, tile height
+};
+
+extern const ZB_DebugDesc zb_debug;
+extern const uint32_t zb_debug_Info[6];
+extern const uint8_t zb_debug_Tiles[];
+extern const uint16_t zb_debug_Pal[2];
+extern const uint32_t zb_debug_Map[288];

@@ -1,22 +1,21 @@
-# The program's pictures. Each assets/<name>.gif is drawn from its text source
-# assets/pictures/<name>.txt by tumble-gifgen and committed; the build embeds the GIF
-# files into zb_assets as byte arrays (asset_<name>, declared in assets.h).
-set(TUMBLE_PICTURES
-  menu_bar menu_tabicons menu_move menu_plot menu_save menu_play menu_secondary
-  menu_scrollbar menu_gravity numbers quit pin save_back save_buttons newfile)
+# The program's pictures. Every assets/<name>.gif is embedded into zb_assets as a byte
+# array with its size (asset_<name>, declared in assets.h), so a new picture is embedded
+# by dropping its file in. The GIF files are drawn from their text sources
+# assets/pictures/<name>.txt by tumble-gifgen and committed.
+file(GLOB TUMBLE_PICTURE_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.gif)
+file(GLOB picture_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pictures/*.txt)
 
-set(picture_sources "")
-foreach(name ${TUMBLE_PICTURES})
-  set(gif ${CMAKE_CURRENT_SOURCE_DIR}/${name}.gif)
-  set(embedded ${CMAKE_CURRENT_BINARY_DIR}/embedded/asset_${name}.cpp)
+foreach(gif ${TUMBLE_PICTURE_FILES})
+  get_filename_component(name ${gif} NAME_WE)
+  string(MAKE_C_IDENTIFIER "asset_${name}" symbol)  # e.g. save-back.gif gives asset_save_back
+  set(embedded ${CMAKE_CURRENT_BINARY_DIR}/embedded/${symbol}.cpp)
   add_custom_command(OUTPUT ${embedded}
-    COMMAND ${CMAKE_COMMAND} -DNAME=asset_${name} -DINPUT=${gif} -DOUTPUT=${embedded}
+    COMMAND ${CMAKE_COMMAND} -DNAME=${symbol} -DINPUT=${gif} -DOUTPUT=${embedded}
             -P ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
     DEPENDS ${gif} ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
     COMMENT "Embedding ${name}.gif"
     VERBATIM)
   target_sources(zb_assets PRIVATE ${embedded})
-  list(APPEND picture_sources ${CMAKE_CURRENT_SOURCE_DIR}/pictures/${name}.txt)
 endforeach()
 
 # The generator, and the targets that redraw the GIF files from their sources

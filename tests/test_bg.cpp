@@ -256,6 +256,19 @@ TEST_F(Bg, EightBitBitmapWithOpaqueZeroStartsEmpty) {
     EXPECT_EQ(At(4, 3), 0x0841);
 }
 
+// A new palette is cleared, also when it reuses the block of the one just released.
+TEST_F(Bg, EightBitBitmapPaletteStartsBlack) {
+    for (uint8_t opaque = 0; opaque < 2; opaque++) {
+        ZB_BgLoad8bitBitmap(7, 5, 4, 1);
+        for (int i = 0; i < 256; i++) zb_bg[7].palette[i] = zb_transpcolor;
+        zb_bgcolor = 0x0841;
+        ZB_BgLoad8bitBitmap(7, 5, 4, opaque);
+        zb_bgcolor = 0;
+        EXPECT_EQ(zb_bg[7].palette[0], opaque ? 0 : 0x0841);
+        for (int i = 1; i < 256; i++) ASSERT_EQ(zb_bg[7].palette[i], 0) << "opaque " << (int)opaque << ", entry " << i;
+    }
+}
+
 TEST_F(Bg, LayerWeightWindowAndVectorHook) {
     ZB_BgLoadBitmap(2, 4, 4, 1);
     for (int i = 0; i < 16; i++) ((uint16_t*)zb_bg[2].data)[i] = 0xFFFF;

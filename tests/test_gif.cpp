@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ZBlib.h"
+#include "assets.h"
 
 namespace {
 
@@ -270,6 +271,27 @@ TEST(DecodeGif, EveryTruncationFails) {
             uint16_t palette[256];
             EXPECT_NE(DecodeGif(cut.data(), cut.size(), dest.cells.data(), palette, bits, 4), 0) << "length " << n;
             EXPECT_TRUE(dest.GuardIntact()) << "length " << n;
+        }
+    }
+}
+
+// The same for the program's own pictures, an 8 x 8 sprite and the full-width menu
+// bar: every prefix, held in a block of exactly its length, fails in both modes
+// without reading past the block or writing past the picture.
+TEST(DecodeGif, EveryPrefixOfAnEmbeddedPictureFails) {
+    for (const ZB_EmbeddedFile* file : {&asset_pin, &asset_menu_bar}) {
+        const int16_t w = (int16_t)(file->data[6] | file->data[7] << 8);
+        const size_t area = (size_t)w * (file->data[8] | file->data[9] << 8);
+        uint16_t palette[256];
+        Guarded whole(area);
+        ASSERT_EQ(DecodeGif(file->data, file->size, whole.cells.data(), palette, 1, w), 0);
+        for (size_t n = 0; n < file->size; n++) {
+            std::vector<uint8_t> cut(file->data, file->data + n);
+            for (uint8_t bits = 0; bits < 2; bits++) {
+                Guarded dest(area);
+                EXPECT_NE(DecodeGif(cut.data(), cut.size(), dest.cells.data(), palette, bits, w), 0) << "length " << n;
+                EXPECT_TRUE(dest.GuardIntact()) << "length " << n;
+            }
         }
     }
 }

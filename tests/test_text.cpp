@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gif_lib.h>
+
 #include "ZBlib.h"
 
 namespace {
@@ -488,6 +490,50 @@ TEST_F(Drawing, ImageFontsWithInkOnlyInTheTopRowDrawNothing) {
     ZB_CreateTextEx(kLayer, 0, 30, 40, 200, 100, "!!", 0xF800, 6, 32, 1, 0, 0, 0, 100);
     ZB_ShowTextBg(kLayer);
     EXPECT_EQ(Changed(), 0);
+}
+
+// Encodes 8-bit indices as a GIF whose colour 0 is the key colour magenta and 1 green.
+std::vector<uint8_t> EncodeGif(const std::vector<uint8_t>& indices, int w, int h) {
+    std::vector<uint8_t> out;
+    auto put = [](GifFileType* g, const GifByteType* data, int n) {
+        auto* v = (std::vector<uint8_t>*)g->UserData;
+        v->insert(v->end(), data, data + n);
+        return n;
+    };
+    int err = 0;
+    GifFileType* g = EGifOpen(&out, put, &err);
+    GifColorType colours[256] = {};
+    colours[0] = {255, 0, 255};
+    colours[1] = {0, 255, 0};
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    EGifPutScreenDesc(g, w, h, 8, 0, map);
+    EGifPutImageDesc(g, 0, 0, w, h, false, nullptr);
+    for (int y = 0; y < h; y++) EGifPutLine(g, (GifPixelType*)&indices[(size_t)y * w], w);
+    EGifCloseFile(g, &err);
+    GifFreeMapObject(map);
+    return out;
+}
+
+TEST_F(Drawing, ImageFontsComeFromGifPictures) {
+    std::vector<uint8_t> px(128 * 8, 0);
+    px[4 * 128 + 4] = 1;      // '!' (row 1, cell 1): top-left pixel
+    px[6 * 128 + 4 + 2] = 1;  // and one two rows down, two across
+    std::vector<uint8_t> gif = EncodeGif(px, 128, 8);
+    ZB_SetTextFontGif(7, gif.data(), gif.size());
+    const ZB_Font* f = zb_fonts[7];
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->height, 3);
+    EXPECT_EQ(f->widths['!'], 3);
+    EXPECT_EQ(f->widths[' '], 3);
+    ZB_CreateTextEx(kLayer, 0, 50, 60, 200, 100, "!", 0xFFFF, 7, 32, 1, 0, 0, 0, 100);
+    ZB_ShowTextBg(kLayer);
+    EXPECT_EQ(zb_truebuffer[60 * ZB_WIDTH + 50], 0x07E0);
+    EXPECT_EQ(zb_truebuffer[62 * ZB_WIDTH + 52], 0x07E0);
+    EXPECT_EQ(Changed(), 2);
+
+    // A truncated copy fails to decode and leaves the font as it was.
+    ZB_SetTextFontGif(7, gif.data(), gif.size() / 2);
+    EXPECT_EQ(zb_fonts[7], f);
 }
 
 TEST_F(Text, ImageFontsRefuseBuiltInNumbersAndUnusablePictures) {

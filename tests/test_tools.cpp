@@ -1,8 +1,17 @@
 // The picking test and the move, angle, delete, plot and clone tools, driven through
 // whole presses as the action dispatch runs them.
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "objects_fixture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -424,6 +433,263 @@ TEST_F(ToolTest, CloneFromEmptySpaceGrabsWhenItSlidesOntoAnObject) {
     // A press that never meets an object clones nothing.
     Gesture(Gui_PlotClone, 20, 20, {{200, 20}});
     EXPECT_EQ(nboxes, 4);
+}
+
+// ---------------------------------------------------------------------------------
+// A full world, through the menu bar's dispatch
+// ---------------------------------------------------------------------------------
+
+// Frames run as the main loop runs them: the bar, then the active tool.
+class DispatchTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        Gui_InitSprites();
+        Box2D_Stuff.playing = 0;
+    }
+    static void Dispatch() {
+        Gui_CheckButtons();
+        Gui_CheckAction();
+    }
+    void Use(uint8_t tool) { Box2D_Stuff.tool = tool; }
+    void Wait(int frames) {
+        Stylus.held = Stylus.newpress = Stylus.released = 0;
+        for (int f = 0; f < frames; f++) Frame(Dispatch);
+    }
+    // Fills the joint table with pins of `object` to the background.
+    void FillJoints(int16_t x, int16_t y) {
+        while (njoints < MAX_JOINTS) {
+            uint8_t before = njoints;
+            Tap(Gui_PlotJoint, x, y);
+            ASSERT_EQ(njoints, before + 1);
+        }
+    }
+};
+
+// The text a slot of the description's text layer holds.
+std::string SlotText(int slot) {
+    const ZB_Text& text = ZB_TextSlot[zb_textinfo.layer][slot];
+    std::string s;
+    for (int32_t k = 0; k < text.count; k++) s += (char)text.letters[k].c;
+    return s;
+}
+
+bool NoticeShown() {
+    const ZB_Text* slots = ZB_TextSlot[zb_textinfo.layer];
+    bool box = description_vecto->alpha == 32;
+    EXPECT_EQ(slots[0].alpha != 0, box);
+    EXPECT_EQ(slots[1].alpha != 0, box);
+    if (box) {
+        EXPECT_EQ(SlotText(0), "World full");
+        EXPECT_EQ(SlotText(1), "Delete something to make room");
+    }
+    return box;
+}
+
+// Everything a refused creation must leave as it was.
+struct SceneTables {
+    struct Object {
+        uint8_t state, kind, dynamic;
+        int32_t x, y, w, h, bound, angle;
+        b2Body* body;
+        uint8_t jointcount;
+        bool operator==(const Object&) const = default;
+    };
+    struct Row {
+        uint8_t state;
+        b2Joint *revolute, *distance;
+        int16_t obj1, obj2, id;
+        bool operator==(const Row&) const = default;
+    };
+    int32_t n;
+    std::vector<int16_t> index;
+    std::vector<uint16_t> free;
+    std::vector<Object> objects;
+    uint8_t nj;
+    std::vector<uint16_t> freeids;
+    std::vector<Row> rows;
+    int32_t bodies, worldjoints;
+
+    static SceneTables Take() {
+        SceneTables t{nboxes, {boxindex, boxindex + MAX_BOXES}, {freebox, freebox + MAX_BOXES}, {}, njoints,
+                      {freejoints, freejoints + 200}, {}, Box2D_Stuff.world->GetBodyCount(),
+                      Box2D_Stuff.world->GetJointCount()};
+        for (const box_type& b : boxes)
+            t.objects.push_back({b.state, b.kind, b.dynamic, b.x, b.y, b.w, b.h, b.bound, b.angle, b.body,
+                                 b.jointcount});
+        for (const joint_type& j : joints) t.rows.push_back({j.state, j.revolute, j.distance, j.obj1, j.obj2, j.id});
+        return t;
+    }
+    bool operator==(const SceneTables&) const = default;
+};
+
+TEST_F(DispatchTest, AFullWorldKeepsRunningAndRefusesThroughEveryTool) {
+    int16_t swinging = Box(120, 200, 20, 10);        // pinned off its centre
+    int16_t hanging = Disc(180, 100, 15);            // held up by rods
+    int16_t fixed = Box(60, 100, 20, 20, 0);
+    Box(60, 130, 20, 20, 0);                          // overlaps `fixed`
+    while (njoints < 50) Tap(Gui_PlotJoint, 130, 200);
+    while (njoints < MAX_JOINTS) Gesture(Gui_PlotJoint, 180, 100, {{180, 40}});
+    FillTo(MAX_BOXES);
+
+    // It runs: nothing is lost, the pinned box swings about its pins.
+    Box2D_Stuff.playing = 1;
+    Wait(60);
+    EXPECT_EQ(nboxes, MAX_BOXES);
+    EXPECT_EQ(njoints, MAX_JOINTS);
+    EXPECT_EQ(Box2D_Stuff.world->GetBodyCount(), MAX_BOXES);
+    EXPECT_EQ(Box2D_Stuff.world->GetJointCount(), MAX_JOINTS);
+    EXPECT_NE(boxes[swinging].angle, 0);
+    EXPECT_NEAR(boxes[hanging].y, 100, 2);
+
+    Box2D_Stuff.playing = 0;  // the records stay as they are
+    Wait(1);
+    const SceneTables before = SceneTables::Take();
+    struct Case {
+        const char* name;
+        uint8_t tool, centre;
+        int16_t x, y, x2, y2;
+    } cases[] = {
+        {"box", 10, 0, 150, 30, 200, 60},     {"tapped box", 10, 0, 150, 30, 150, 30},
+        {"circle", 11, 0, 150, 30, 170, 40},  {"clone", 12, 0, 60, 100, 200, 30},
+        {"pin", 13, 0, 130, 200, 130, 200},   {"pin of two", 13, 0, 60, 115, 60, 115},
+        {"rod", 13, 0, 60, 100, 200, 30},     {"centre pin", 13, 1, 60, 115, 60, 115},
+        {"centre rod", 13, 1, 60, 100, 180, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(c.tool);
+        Box2D_Stuff.centrejoints = c.centre;
+        Down(Dispatch, c.x, c.y);
+        Drag(Dispatch, c.x2, c.y2);
+        EXPECT_TRUE(OfColour(drawn, 31).empty());      // no preview
+        EXPECT_TRUE(OfColour(drawn, 0xFFE0).empty());  // no rubber band
+        Up(Dispatch);
+        Wait(1);
+        EXPECT_TRUE(NoticeShown());
+        EXPECT_TRUE(SceneTables::Take() == before);
+    }
+    EXPECT_EQ(boxes[fixed].jointcount, 0);
+}
+
+TEST_F(DispatchTest, WorldFullNoticeLastsAboutTwoSecondsOrUntilTheNextPress) {
+    int16_t victim = Box(100, 100, 20, 20);
+    FillTo(MAX_BOXES);
+    Use(10);
+    Down(Dispatch, 30, 30);
+    EXPECT_TRUE(NoticeShown());  // told at once, while nothing is previewed
+    EXPECT_EQ(description_vecto->x1, 40);
+    EXPECT_EQ(description_vecto->y1, 229);
+    EXPECT_EQ(description_vecto->x2, 200);
+    EXPECT_EQ(description_vecto->y2, 269);
+    // Its words stay inside the box.
+    for (int slot : {0, 1}) {
+        const ZB_Text& text = ZB_TextSlot[zb_textinfo.layer][slot];
+        for (int32_t k = 0; k < text.count; k++) {
+            EXPECT_GE(text.letters[k].x, 44);
+            EXPECT_LT(text.letters[k].x, 196);
+            EXPECT_LT(text.letters[k].y, 269);
+        }
+    }
+    Drag(Dispatch, 60, 50);
+    Up(Dispatch);
+    Wait(45);
+    EXPECT_TRUE(NoticeShown());
+    Wait(30);
+    EXPECT_FALSE(NoticeShown());
+
+    // A new press ends it: here the delete tool makes room.
+    Tap(Dispatch, 30, 30);
+    EXPECT_TRUE(NoticeShown());
+    Use(3);
+    Down(Dispatch, 100, 100);
+    EXPECT_FALSE(NoticeShown());
+    EXPECT_FALSE(Phy_IsListed(victim));
+    Up(Dispatch);
+
+    // With room again nothing is said and the box is made.
+    Use(10);
+    Gesture(Dispatch, 30, 30, {{60, 50}});
+    EXPECT_FALSE(NoticeShown());
+    EXPECT_EQ(nboxes, MAX_BOXES);
+    EXPECT_EQ(boxes[Last()].x, 45);
+}
+
+TEST_F(DispatchTest, FullJointTableNoticeOnlyWhenAJointWouldBeMade) {
+    Box(100, 100, 20, 20);
+    FillJoints(100, 100);
+    Use(13);
+    struct Case {
+        const char* name;
+        int16_t x, y, x2, y2;
+        bool told;
+    } cases[] = {
+        {"pin", 95, 100, 95, 100, true},
+        {"rod", 95, 100, 200, 30, true},
+        {"tap on empty space", 200, 30, 200, 30, false},
+        {"slide between empty places", 200, 30, 200, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wait(90);  // any earlier notice is over
+        Gesture(Dispatch, c.x, c.y, {{c.x2, c.y2}});
+        EXPECT_EQ(NoticeShown(), c.told);
+        EXPECT_EQ(njoints, MAX_JOINTS);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Scenarios through tumble-replay
+// ---------------------------------------------------------------------------------
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Each tests/replay/objects_*.replay states with "#> " comments the dump lines it must
+// print, in order (other lines may come between them); its shots must be written.
+TEST(ObjectsReplay, ScenariosShowWhatTheyExpect) {
+    std::vector<fs::path> scripts;
+    for (const auto& entry : fs::directory_iterator(fs::path(TUMBLE_SOURCE_DIR) / "tests" / "replay")) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("objects_", 0) == 0 && entry.path().extension() == ".replay") scripts.push_back(entry.path());
+    }
+    std::sort(scripts.begin(), scripts.end());
+    ASSERT_FALSE(scripts.empty());
+    char pattern[] = "/tmp/test_tools-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path work = pattern;
+    for (const fs::path& script : scripts) {
+        SCOPED_TRACE(script.filename().string());
+        std::vector<std::string> wanted;
+        for (const std::string& line : Lines(ReadFile(script)))
+            if (line.rfind("#> ", 0) == 0) wanted.push_back(line.substr(3));
+        ASSERT_FALSE(wanted.empty());
+        std::string command = "cd '" + work.string() + "' && timeout 300 '" TUMBLE_REPLAY "' '" + script.string() +
+                              "' > out.txt 2> err.txt";
+        int run = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(run));
+        EXPECT_EQ(WEXITSTATUS(run), 0) << ReadFile(work / "err.txt");
+        std::string out = ReadFile(work / "out.txt");
+        std::vector<std::string> lines = Lines(out);
+        auto next = lines.begin();
+        for (const std::string& line : wanted) {
+            next = std::find(next, lines.end(), line);
+            ASSERT_NE(next, lines.end()) << "missing, or out of order: " << line << "\nin:\n" << out;
+            ++next;
+        }
+    }
+    fs::remove_all(work);
 }
 
 }  // namespace

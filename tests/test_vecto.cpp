@@ -110,6 +110,31 @@ TEST_F(Vecto, LineClipAtEveryEdge) {
     }
 }
 
+PixelSet Box(int x0, int y0, int x1, int y1);  // every pixel of the inclusive box
+
+// Drawn, the lines across the whole screen stop one pixel short of the last column
+// and row, with either drawer and given either way round.
+TEST_F(Vecto, LinesAcrossTheScreenStopShortOfTheLastColumnAndRow) {
+    struct Case {
+        int32_t x1, y1, x2, y2;
+        PixelSet pixels;
+    } cases[] = {{-10, 5, 250, 5, Box(0, 5, 238, 5)}, {5, -10, 5, 400, Box(5, 0, 5, 318)}};
+    for (const Case& c : cases) {
+        for (int wu = 0; wu < 2; wu++) {
+            for (int reversed = 0; reversed < 2; reversed++) {
+                Clear();
+                auto draw = wu ? DrawWuLine : zb_vectline;
+                if (reversed)
+                    draw(c.x2, c.y2, c.x1, c.y1, kWhite);
+                else
+                    draw(c.x1, c.y1, c.x2, c.y2, kWhite);
+                EXPECT_EQ(Changed(), c.pixels) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " wu " << wu;
+                EXPECT_EQ(PixelsOf(kWhite), c.pixels);
+            }
+        }
+    }
+}
+
 // Lines of every direction against windows of every size, both drawers: nothing is
 // ever written outside the window's columns left .. right - 1 and rows top .. bottom - 1.
 TEST_F(Vecto, LinesNeverLeaveTheirWindow) {

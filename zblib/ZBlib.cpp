@@ -278,6 +278,7 @@ void ZB_RefreshPrio(uint16_t from, uint16_t to) {
     int32_t now;
     if (PumpAndWait(&now)) {
         next = now + (int32_t)zb_FPSms;
+        if (zb_showfps) ZB_DebugText(0, 0, "%d  ", (int32_t)zb_FPS);
         if (zb_refresh)
             Platform_RequestRepaint(zb_redrawrect.left, zb_redrawrect.top, zb_redrawrect.right,
                                     zb_redrawrect.bottom);

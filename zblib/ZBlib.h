@@ -88,8 +88,12 @@ void ZB_SetFrameRate(uint16_t rate);
 void ZB_SetRefreshLimits(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void ZB_SetWindowLimits(uint8_t window, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void ZB_SetFadeLimits(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
+// One frame: compose priorities from..to, pump events, wait for the frame slot, ask
+// for the repaint, measure, update input, then Platform_FrameEnd(). Once zb_quit is
+// set it returns at once and does nothing (no frame, no Platform_FrameEnd).
 void ZB_Refresh();
 void ZB_RefreshPrio(uint16_t from, uint16_t to);
+// Composes priorities from..to into the back buffer without presenting.
 void zb_whenrefresh(uint16_t from, uint16_t to);
 void zb_dotransp();
 void ZB_FadeOut(uint8_t step);
@@ -125,6 +129,28 @@ void drawBuffer(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // ---------------------------------------------------------------------------------
 // Memory pool (zb_alloc.cpp)
 // ---------------------------------------------------------------------------------
+
+// Heap blocks recorded with their size and the source location that asked for them,
+// so that one block can be released by pointer and all of them at once.
+#define ZB_NALLOC 4096
+
+struct ZB_AllocEntry {
+    void* mem;          // as the heap returned it (null if the heap failed)
+    uint32_t size;      // requested bytes
+    const char* file;   // requesting source file
+    uint32_t line;      // requesting source line
+};
+
+extern ZB_AllocEntry zb_allocblock[ZB_NALLOC];
+extern uint32_t zb_allocpos;  // entries 0 .. zb_allocpos - 1 are live, in no order
+
+// Returns the new block, or null without allocating once 4096 blocks are live.
+void* ZB_MallocEx(uint32_t size, const char* file, uint32_t line);
+#define ZB_Malloc(size) ZB_MallocEx((size), __FILE__, __LINE__)
+// 1 when the block was recorded here and is now released; 0 (heap untouched) if not.
+int ZB_Free(void* mem);
+// Releases every recorded block.
+void ZB_TotalFree();
 
 // ---------------------------------------------------------------------------------
 // Pixel formats and blitters (zb_buffer.cpp)
@@ -446,6 +472,36 @@ void ZB_TextFont16bit(uint8_t font, const uint16_t* pixels, int32_t width, int32
 // Debug console (zb_debug.cpp)
 // ---------------------------------------------------------------------------------
 
+// A grid of character cells over the screen, kept as a tile-map layer: each cell holds
+// the font sheet's cell for its character with the colour as the palette number.
+#define ZB_DEBUGCELLS 4096
+
+struct ZB_DebugDesc;  // console tiles and font sheet, assets.h
+
+extern uint8_t zb_debug_bg;              // the console layer, 0xFF = none
+extern uint16_t zb_debug_colors[16];     // RGB565 of the colours 0..15
+extern uint8_t zb_debug_color;           // colour of the next characters
+extern uint32_t zb_debugmap[ZB_DEBUGCELLS];  // the console's cells, row by row
+extern const uint32_t* zb_debugtruemap;  // font sheet: cell c shows character c
+extern uint16_t debug_width, debug_height;  // console size in cells
+
+// Makes the layer the console, with the built-in 6 x 6 font and the 16 colours.
+void ZB_InitDebug(uint8_t layer);
+// The same with other tiles and sheet, keeping the descriptor's palette. Cells follow
+// the tile size; a grid of more than 4096 cells is cut to its first full rows that fit.
+// A descriptor that is no tile map, or whose tiles are empty or larger than the screen,
+// is refused and the console stays as it was.
+void ZB_InitCustomDebug(uint8_t layer, const ZB_DebugDesc* desc);
+// Gives the layer the 16 console palettes (entry 1 of palette i = colour i).
+void ZB_InitDebugColors(uint8_t layer);
+void ZB_ResetDebugText();
+// Writes formatted text from cell (x, y); ignored while there is no console.
+// %s string, %d int32, %x uint32 (upper case), %fN double with N decimals, %PWd int32
+// padded with P to W digits, %cN colour N for the rest of this call (0..9, A..F or
+// a..f for 10..15), "/n" or '\n' a new line back at column x. Text past the right edge
+// runs on to the next row; cells outside the grid are skipped.
+void ZB_DebugText(uint16_t x, uint16_t y, const char* format, ...);
+
 // ---------------------------------------------------------------------------------
 // Stylus and pad input (zb_input.cpp)
 // ---------------------------------------------------------------------------------
@@ -497,8 +553,12 @@ extern ZB_MovedSpriteState ZB_MovedSprite;
 
 ZB_StylusState* ZB_InitStylus();
 void ZB_UpdateInput();
+// 1 when the stylus position lies in the shown sprite's rectangle (zoom applied).
 int ZB_SpriteTouched(uint16_t sprite);
+// Nonzero when the stylus position lies on a solid pixel of the sprite's frame.
 int ZB_SpriteTouchedPix(uint16_t sprite);
+// Called each frame by a draggable sprite's owner: grabs it under the held stylus and
+// carries it (follow = 1: centred on the stylus). 1 while this sprite is dragged.
 int ZB_MoveSpriteEx(uint16_t sprite, uint8_t follow, uint8_t pixelexact);
 
 // ---------------------------------------------------------------------------------
@@ -518,6 +578,86 @@ int ZB_AdjustAngle(uint16_t angle, int16_t step, int32_t x1, int32_t y1, int32_t
 // Stroke recognizer (zb_reco.cpp)
 // ---------------------------------------------------------------------------------
 
+// Single-stroke letters and gestures: the stroke is kept as a chain of touching pixels,
+// reduced to 17 samples and 15 direction codes ('0' + 0..31, a code c covering the
+// angles 16c - 16 .. 16c - 1) and matched against templates.
+#define ZB_RECOMAXPOS 2240
+#define ZB_RECOMAXSHAPES 1000
+#define ZB_RECONGRAFFITI 30
+
+struct ZB_StylusPoint {
+    int16_t x, y;
+};
+
+struct ZB_RecoCounts {
+    int32_t count;  // points in ZB_StylusPos
+    int32_t prev;   // count at the end of the previous frame
+    int32_t prev2;  // count at the end of the frame before that
+};
+
+struct ZB_RecoStroke {
+    int32_t npoints;
+    int16_t minx, miny, maxx, maxy;  // press point and samples, widened by 2
+    int16_t startx, starty;          // the press point
+    int16_t endx, endy;              // the last analysed point
+    int16_t angle;                   // first to last analysed point
+    int32_t distance;                // of the best template, 65000 for none
+    char letter;                     // of the best template, 0 for none
+};
+
+struct ZB_RecoTemplate {
+    char letter;
+    char codes[16];  // 15 direction codes and a zero byte
+};
+
+extern ZB_StylusPoint ZB_StylusPos[ZB_RECOMAXPOS];
+extern ZB_RecoCounts ZB_Reco;
+extern char ZB_RecoShape[16];
+extern ZB_RecoStroke ZB_RecoInfo;
+extern const ZB_RecoTemplate ZB_Graffiti[ZB_RECONGRAFFITI];
+extern uint8_t ZB_UseGraffiti;   // 1 = the built-in templates take part
+extern uint8_t ZB_CustomReco;    // application templates in ZB_CustomShape
+extern ZB_RecoTemplate ZB_CustomShape[ZB_RECOMAXSHAPES];
+
+// Call once per frame after the input update: the letter in the frame a stroke ends,
+// else 0.
+int8_t ZB_CheckLetter();
+// The letter for the stored points; fills ZB_RecoShape and ZB_RecoInfo.
+int8_t ZB_AnalyzeShape();
+// Adds an application template of 15 codes (either case). Returns 1, or 0 and adds
+// nothing when the codes are fewer than 15 or 255 templates are already held (the
+// count is 8-bit, so a 256th would wrap it and silently drop them all).
+int ZB_RecoAddShape(char letter, const char* codes);
+// Forgets the application templates and switches the built-in ones on.
+void ZB_ResetRecoSys();
+void ZB_UseZBGraffiti(uint8_t flag);
+// For strokes fed by the application: a point, or a point and the pixel line to another.
+void ZB_AddStylusPos(int16_t x, int16_t y);
+void ZB_StylusLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
 // ---------------------------------------------------------------------------------
 // Settings file (zb_saves.cpp)
 // ---------------------------------------------------------------------------------
+
+// One application record kept as the raw bytes of ZB_Path + name + ".sav".
+#define ZB_SAVEPATH 263
+
+struct ZB_SaveFile {
+    uint8_t ready;             // 1 once a record is registered
+    char path[ZB_SAVEPATH];    // full path, zero-terminated
+    void* buffer;              // the application's record
+    uint32_t size;             // its size in bytes
+};
+
+extern ZB_SaveFile zb_save;
+
+// Registers the record and reads the file into it if there is one: 1 when read, 0
+// when there is no file yet. A path longer than 262 characters, or no data directory,
+// registers nothing (ready 0) and returns 0.
+int ZB_InitSave(const char* name, void* buffer, uint32_t size);
+// Reads the file into the record again (a short file fills only the start): 1, or 0
+// with the record untouched when nothing is registered or the file cannot be read.
+int ZB_LoadData();
+// Writes the record to a new file that replaces the old one only once it is complete:
+// 1 on success, 0 (old file untouched) when nothing is registered or writing failed.
+int ZB_SaveData();

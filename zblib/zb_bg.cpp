@@ -65,7 +65,9 @@ void ZB_BgLoadBitmap(uint8_t layer, int16_t w, int16_t h, uint8_t opaque) {
 void ZB_BgLoad8bitBitmap(uint8_t layer, int16_t w, int16_t h, uint8_t opaque) {
     zb_bgrelease(layer, nullptr, nullptr);
     size_t n = zb_area(w, h);
-    uint16_t* palette = (uint16_t*)malloc(256 * 2);
+    // The palette starts black: a decode that defines fewer colours, and any search
+    // over all 256 entries, must not meet whatever the heap held.
+    uint16_t* palette = (uint16_t*)calloc(256, 2);
     uint8_t* pixels = (uint8_t*)malloc(n + 1);
     if (!opaque) {
         // An 8-bit bitmap cannot hold a colour, only indices: it starts as index 0,

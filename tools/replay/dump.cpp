@@ -36,8 +36,7 @@ void Replay_WriteDump(FILE* out, int64_t frame) {
                 MetresToPixels(a.x), MetresToPixels(a.y), MetresToPixels(b.x), MetresToPixels(b.y));
     }
 
-    int undopos = 0, undotop = 0;  // no undo history yet
-    fprintf(out, "undo %d %d\n", undopos, undotop);
+    fprintf(out, "undo %d %d\n", undo.pos, undo.top);
 }
 
 // RGB565 to 8 bits a channel, the top bits repeated into the low ones so that

@@ -1,0 +1,275 @@
+// The save and load pages: a 5 x 5 grid of scene miniatures over the page picture in
+// background layer 15, page buttons and number, and the exit button as the back
+// button. A page runs its own frame loop, composing priority 15 only, until a choice.
+#include <cstdlib>
+#include <cstring>
+
+#include "app.h"
+#include "assets.h"
+
+uint16_t new_miniview[SAVE_MINIPIXELS];
+
+#define PAGE_LAYER 15
+#define PAGE_PRIO 15
+#define MESSAGE_SLOT 2        // text slot of layer 1 for a short notice on the page
+#define MESSAGE_FRAMES 60     // two seconds, or until the next tap
+
+static const uint16_t page_sprites[6] = {130, 128, 129, 120, 121, 122};
+static bool pages_built;  // set by InitSave: a page opens only once its sprites exist
+
+// ---------------------------------------------------------------------------------
+// Sprites and pictures
+// ---------------------------------------------------------------------------------
+
+static void SetVisible(int32_t n, uint8_t visible) {
+    if (zb_sprites[n]) zb_sprites[n]->visible = visible;
+}
+
+static void SetFrame(int32_t n, int16_t frame) {
+    if (zb_sprites[n]) zb_sprites[n]->frame = frame;
+}
+
+// A page sprite: hidden until a page opens, at the page priority. A missing picture
+// gives a sprite that draws nothing but still answers the hit tests.
+static void MakePageSprite(int32_t n, ZB_Sprite* image, int16_t w, int16_t h, int32_t x, int32_t y) {
+    ZB_CreateSprite((uint32_t)n, image, w, h, x, y);
+    zb_sprites[n]->visible = 0;
+    zb_sprites[n]->prio = PAGE_PRIO;
+}
+
+void InitSave() {
+    ZB_Sprite* buttons = ZB_GifToSprite(asset_save_buttons.data, asset_save_buttons.size);
+    MakePageSprite(130, menu_bar_spr, 240, 48, 120, 296);
+    ZB_SetSpriteLimits(130, 0, 24, 239, 47);  // the lower half of the bar only
+    MakePageSprite(128, buttons, 24, 24, 90, 308);
+    MakePageSprite(129, buttons, 24, 24, 150, 308);
+    SetFrame(129, 1);
+    for (int32_t d = 0; d < 3; d++) MakePageSprite(120 + d, numbers_spr, 7, 9, 176 + 8 * d, 308);
+    pages_built = true;
+}
+
+void CreateNewMiniview() {
+    DecodeGif(asset_newfile.data, asset_newfile.size, new_miniview, nullptr, 1, 40);
+}
+
+// The page layer's pixels, when it holds the 240 x 320 16-bit page picture.
+static uint16_t* PagePixels() {
+    const ZB_Bg& bg = zb_bg[PAGE_LAYER];
+    if (!bg.data || bg.format != 2 || bg.width != ZB_WIDTH || bg.height < ZB_MAXHEIGHT) return nullptr;
+    return (uint16_t*)bg.data;
+}
+
+// ---------------------------------------------------------------------------------
+// Drawing a page
+// ---------------------------------------------------------------------------------
+
+void ShowMini(uint8_t cell) {
+    uint16_t* pixels = PagePixels();
+    if (!pixels || cell > 24) return;
+    int32_t x = 8 + 46 * (cell % 5), y = 40 + 51 * (cell / 5);
+    for (int32_t r = 0; r < 45; r++) memcpy(pixels + (y + r) * ZB_WIDTH + x, miniview + 40 * r, 40 * 2);
+}
+
+void Save_SetPageNumber(uint8_t n) {
+    SetFrame(120, (int16_t)(n / 100));
+    SetFrame(121, (int16_t)((n / 10) % 10));
+    SetFrame(122, (int16_t)(n % 10));
+}
+
+void ShowMinis(uint8_t page, uint8_t mode) {
+    uint16_t* pixels = PagePixels();
+    if (pixels) DecodeGif(asset_save_back.data, asset_save_back.size, pixels, nullptr, 1, ZB_WIDTH);
+
+    int32_t per = 25 - mode;
+    uint8_t cell = mode;  // the save page keeps cell 0 for the New File tile
+    for (int32_t i = per * page; i < nfiles && i < per * (page + 1); i++) {
+        FatPreview(filenames[i]);
+        ShowMini(cell++);
+    }
+    if (mode == 1) {
+        memcpy(miniview, new_miniview, sizeof miniview);
+        ShowMini(0);
+    }
+
+    uint8_t last = (uint8_t)(((int32_t)nfiles - 1) / per);  // 0 without files
+    SetVisible(128, page != 0);
+    SetVisible(129, page < last);
+    Save_SetPageNumber((uint8_t)(page + 1));
+}
+
+// ---------------------------------------------------------------------------------
+// Running a page
+// ---------------------------------------------------------------------------------
+
+// The cell whose touch area (one pixel wider and taller than its miniature) holds
+// the point, or -1.
+static int32_t CellAt(int32_t x, int32_t y) {
+    int32_t cell = -1;
+    for (int32_t c = 0; c < 25; c++) {
+        int32_t left = 8 + 46 * (c % 5), top = 40 + 51 * (c / 5);
+        if (x >= left && x <= left + 40 && y >= top && y <= top + 45) cell = c;
+    }
+    return cell;
+}
+
+static void OpenPage(uint8_t mode) {
+    ShowMinis(0, mode);
+    SetVisible(130, 1);
+    for (int32_t n = 120; n <= 122; n++) SetVisible(n, 1);
+    zb_bg[PAGE_LAYER].prio = PAGE_PRIO;
+    zb_bg[PAGE_LAYER].alpha = 32;
+    if (zb_sprites[1024]) zb_sprites[1024]->prio = PAGE_PRIO;
+}
+
+static void ClosePage() {
+    for (uint16_t n : page_sprites) SetVisible(n, 0);
+    zb_bg[PAGE_LAYER].alpha = 0;
+    if (zb_sprites[1024]) zb_sprites[1024]->prio = 0;
+}
+
+// Frames until a cell or the back button is tapped; the page buttons turn pages.
+static int16_t ChooseOnPage(uint8_t mode) {
+    uint8_t page = 0;
+    for (;;) {
+        if (zb_quit) return SAVE_CANCEL;  // the window was closed
+        if (!Stylus.newpress) {
+            ZB_RefreshPrio(PAGE_PRIO, PAGE_PRIO);
+            continue;
+        }
+        int32_t cell = CellAt(Stylus.x, Stylus.y);
+        bool cancel = ZB_SpriteTouched(1024) != 0;
+        int32_t previous = ZB_SpriteTouched(128), next = ZB_SpriteTouched(129);
+        if (previous || next) {
+            page = (uint8_t)(page + next - previous);
+            ShowMinis(page, mode);
+        }
+        ZB_RefreshPrio(PAGE_PRIO, PAGE_PRIO);
+        if (cancel) return SAVE_CANCEL;
+        if (cell >= 0) return (int16_t)(mode == 1 && cell == 0 ? 0 : cell + (25 - mode) * page);
+    }
+}
+
+int16_t GetSaveSlot(uint8_t mode) {
+    if (!pages_built) return SAVE_CANCEL;
+    ZB_ListDirectoryExt(ZB_Path, "scn");
+    OpenPage(mode);
+    int16_t choice = ChooseOnPage(mode);
+    ClosePage();
+    return choice;
+}
+
+const char* Save_ListedName(int32_t i) {
+    return i >= 0 && i < nfiles ? filenames[i] : "";
+}
+
+// A short notice on the page picture: a dark band with one line of text, until the
+// next tap or two seconds. The text lives in the application's text layer, raised
+// to the page priority meanwhile.
+static void ShowNotice(const char* text) {
+    if (zb_quit) return;
+    uint16_t* pixels = PagePixels();
+    if (pixels)
+        for (int32_t y = 140; y < 180; y++)
+            for (int32_t x = 10; x < 230; x++) pixels[y * ZB_WIDTH + x] = 0x2104;
+    ZB_Bg& page = zb_bg[PAGE_LAYER];
+    ZB_Bg& text_layer = zb_bg[1];
+    uint16_t text_prio = text_layer.prio;
+    page.prio = PAGE_PRIO;
+    page.alpha = 32;
+    text_layer.prio = PAGE_PRIO;
+    ZB_CreateTextEx(1, MESSAGE_SLOT, 14, 154, 226, 176, text, 0xFFFF, 1, 32, 0, 0, 2, 0, 100);
+
+    for (int32_t f = 0; f < MESSAGE_FRAMES && !zb_quit; f++) {
+        ZB_RefreshPrio(PAGE_PRIO, PAGE_PRIO);
+        if (Stylus.newpress) break;
+    }
+
+    if (ZB_TextSlot[1]) ZB_TextSlot[1][MESSAGE_SLOT].count = 0;
+    text_layer.prio = text_prio;
+    page.alpha = 0;
+}
+
+// ---------------------------------------------------------------------------------
+// The miniature
+// ---------------------------------------------------------------------------------
+
+void CreateMini(int16_t) {
+    UpdateAll(1);
+    ZB_SpriteObject* back = zb_sprites[1024];
+    uint8_t back_visible = back ? back->visible : 0;
+    if (back) back->visible = 0;
+    uint8_t wulines = zb_usewulines;
+    zb_usewulines = 0;
+    zb_whenrefresh(0, 1023);
+    ZB_ResetVecto(3);
+    zb_usewulines = wulines;
+    if (back) back->visible = back_visible;
+
+    // Each miniature pixel is the first non-black pixel of its 6 x 6 block, so thin
+    // lines over the black background survive the reduction.
+    for (int32_t r = 0; r < 45; r++) {
+        for (int32_t c = 0; c < 40; c++) {
+            uint16_t found = 0;
+            for (int32_t y = 6 * r; y < 6 * r + 6 && !found; y++)
+                for (int32_t x = 6 * c; x < 6 * c + 6 && !found; x++) found = zb_buffer[y * ZB_WIDTH + x];
+            save.mini[40 * r + c] = found;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// The two menu actions
+// ---------------------------------------------------------------------------------
+
+// The live scene into `save`; false (nothing allocated) when memory cannot be had.
+static bool CaptureScene() {
+    save.version = 1;
+    save.gravitysetting = Box2D_Stuff.gravitysetting;
+    save.boxdata = (box_savetype*)calloc((size_t)(nboxes > 0 ? nboxes : 1), sizeof(box_savetype));
+    save.jointdata = njoints ? (joint_savetype*)calloc(njoints, sizeof(joint_savetype)) : nullptr;
+    if (!save.boxdata || (njoints && !save.jointdata)) {
+        Save_Free(&save);
+        return false;
+    }
+    SaveBoxes(save.boxdata);
+    save.nbox = (uint16_t)nboxes;
+    SaveJoints(save.jointdata);
+    save.njoint = njoints;
+    return true;
+}
+
+void Gui_Save() {
+    int16_t choice = GetSaveSlot(1);
+    load_used = 1;
+    if (choice == SAVE_CANCEL) return;
+    // An empty cell names no file: nothing is written.
+    const char* name = choice == 0 ? nullptr : Save_ListedName(choice - 1);
+    if (name && !name[0]) return;
+
+    Save_Free(&save);
+    if (!CaptureScene()) {
+        ShowNotice("The scene could not be saved");
+        return;
+    }
+    CreateMini(choice);
+    int written = FatSave(name);
+    Save_Free(&save);
+    if (!written) ShowNotice("The scene could not be saved");
+}
+
+void Gui_Load() {
+    int16_t choice = GetSaveSlot(0);
+    load_used = 1;
+    if (choice == SAVE_CANCEL) return;
+    const char* name = Save_ListedName(choice);
+    if (!name[0]) return;  // an empty cell: nothing to load
+
+    // FatLoad has checked the whole file; the live scene is touched only after that.
+    if (!FatLoad(name) ||
+        !Save_RestoreScene(save.gravitysetting, save.nbox, save.boxdata, save.njoint, save.jointdata)) {
+        Save_Free(&save);
+        ShowNotice("The file could not be loaded");
+        return;
+    }
+    Save_Free(&save);
+}

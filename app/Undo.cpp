@@ -1,0 +1,94 @@
+// The undo history: up to 100 whole snapshots of the scene in the records of the
+// scene files. pos is the current snapshot, top the highest that redo may reach.
+#include <cstdlib>
+#include <cstring>
+
+#include "app.h"
+
+undo_type undo;
+
+void Undo_Clear(uint16_t index) {
+    undo_entry_type& e = undo.entry[index];
+    free(e.boxdata);
+    free(e.jointdata);
+    e = {};
+}
+
+// The new arrays are had before the old ones go, so a failure keeps the entry whole.
+int SaveUndo(uint16_t index) {
+    box_savetype* boxdata = (box_savetype*)calloc((size_t)(nboxes > 0 ? nboxes : 1), sizeof(box_savetype));
+    joint_savetype* jointdata = njoints ? (joint_savetype*)calloc(njoints, sizeof(joint_savetype)) : nullptr;
+    if (!boxdata || (njoints && !jointdata)) {
+        free(boxdata);
+        free(jointdata);
+        return 0;
+    }
+    SaveBoxes(boxdata);
+    SaveJoints(jointdata);
+
+    Undo_Clear(index);
+    undo_entry_type& e = undo.entry[index];
+    e.gravitysetting = Box2D_Stuff.gravitysetting;
+    e.nbox = (int16_t)nboxes;
+    e.boxdata = boxdata;
+    e.njoint = njoints;
+    e.jointdata = jointdata;
+    return 1;
+}
+
+void InitUndo() {
+    for (uint16_t i = 0; i < UNDO_SIZE; i++) Undo_Clear(i);
+    undo.pos = 0;
+    undo.top = 0;
+    SaveUndo(0);
+}
+
+// A snapshot of the live scene after the current one; a full list drops its oldest.
+// When the memory cannot be had, pos and top go back to what they were (less the
+// dropped entry), so they never point at an empty entry.
+static void Push() {
+    int16_t top = undo.top;
+    undo.pos += 1;
+    if (undo.top < undo.pos) undo.top = undo.pos;
+    if (undo.pos > UNDO_SIZE - 1) {
+        Undo_Clear(0);
+        memmove(&undo.entry[0], &undo.entry[1], (UNDO_SIZE - 1) * sizeof(undo_entry_type));
+        undo.entry[UNDO_SIZE - 1] = {};
+        undo.pos = UNDO_SIZE - 1;
+        undo.top = UNDO_SIZE - 1;
+        top = UNDO_SIZE - 2;
+    }
+    if (SaveUndo((uint16_t)undo.pos)) return;
+    undo.pos -= 1;
+    undo.top = top;
+}
+
+void Undo_Save() { Push(); }
+
+// Restores entry index into the live scene; 0 (nothing touched) for an empty entry
+// or one the scene check refuses.
+static int Restore(int16_t index) {
+    const undo_entry_type& e = undo.entry[index];
+    if (!e.boxdata || !Save_CheckScene(e.nbox, e.boxdata, e.njoint, e.jointdata)) return 0;
+    LoadBoxes(e.nbox, e.boxdata);
+    LoadJoints(e.njoint, e.jointdata);
+    Gui_SetGravity(e.gravitysetting);
+    return 1;
+}
+
+void Undo_Load(int16_t index) {
+    if (index >= 0 && index < UNDO_SIZE) Restore(index);
+}
+
+void Undo_Undo() {
+    if (undo.pos <= 0) return;
+    if (undo.pos == undo.top) Push();  // the present becomes the redo target
+    undo.pos -= 1;
+    if (!Restore(undo.pos)) undo.pos += 1;
+}
+
+void Undo_Redo() {
+    if (undo.top <= undo.pos) return;
+    undo.pos += 1;
+    if (!Restore(undo.pos)) undo.pos -= 1;
+}

@@ -1,0 +1,621 @@
+// Scene records and scene files: capture of the live scene into flat records, its
+// rebuilding from them, the two file versions, safe saving and the directory listing.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app.h"
+
+save_type save;
+char filenames[SAVE_NFILES][SAVE_NAMELEN];
+uint16_t nfiles;
+char tempfilename[SAVE_NAMELEN];
+char tempfilename2[SAVE_NAMELEN];
+uint16_t miniview[SAVE_MINIPIXELS];
+
+// Limits of what a scene may hold: positions keep the 16-bit pixel fields meaningful,
+// sizes are the creators' largest, and speeds lie far beyond what one step can move
+// (Box2D moves a body at most 2 m a step), so nothing here breaks the physics.
+static const float MAX_SCENE_POSITION = 32000.0f;  // pixels
+static const float MAX_SCENE_ANCHOR = 1600.0f;     // metres (32000 pixels)
+static const float MAX_SCENE_ANGLE = 100000.0f;    // radians
+static const float MAX_SCENE_SPEED = 10000.0f;     // m/s and rad/s
+
+// ---------------------------------------------------------------------------------
+// The file layer
+// ---------------------------------------------------------------------------------
+
+static int SysOpen(const char* path, int mode) {
+    if (mode == 0) return open(path, O_RDONLY | O_CLOEXEC);
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
+static long SysRead(int fd, void* buf, size_t n) { return (long)read(fd, buf, n); }
+static long SysWrite(int fd, const void* buf, size_t n) { return (long)write(fd, buf, n); }
+static int SysSync(int fd) { return fsync(fd); }
+static int SysClose(int fd) { return close(fd); }
+static int SysRemove(const char* path) { return unlink(path); }
+
+// Without replacing: renameat2 where the file system has it, else a hard link (which
+// fails when the target exists) followed by removing the old name.
+static int SysRename(const char* from, const char* to, int noreplace) {
+    if (!noreplace) return rename(from, to);
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (link(from, to) != 0) return -1;
+    unlink(from);
+    return 0;
+}
+
+const fat_fileops fat_systemfiles = {SysOpen, SysRead, SysWrite, SysSync, SysClose, SysRename, SysRemove};
+fat_fileops fat_files = fat_systemfiles;
+
+// ---------------------------------------------------------------------------------
+// Records as bytes
+// ---------------------------------------------------------------------------------
+
+static void Put16(uint8_t* p, uint16_t v) {
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+
+static void Put32(uint8_t* p, uint32_t v) {
+    for (int k = 0; k < 4; k++) p[k] = (uint8_t)(v >> (8 * k));
+}
+
+static void PutFloat(uint8_t* p, float f) {
+    uint32_t v;
+    memcpy(&v, &f, 4);
+    Put32(p, v);
+}
+
+static uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+static uint32_t Get32(const uint8_t* p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+static float GetFloat(const uint8_t* p) {
+    uint32_t v = Get32(p);
+    float f;
+    memcpy(&f, &v, 4);
+    return f;
+}
+
+void Save_PutBox(uint8_t out[SAVE_BOXSIZE], const box_savetype& box) {
+    memset(out, 0, SAVE_BOXSIZE);
+    out[0] = box.kind;
+    out[1] = box.dynamic;
+    const float fields[8] = {box.x, box.y, box.w, box.h, box.angle, box.vx, box.vy, box.vangle};
+    for (int k = 0; k < 8; k++) PutFloat(out + 4 + 4 * k, fields[k]);
+}
+
+box_savetype Save_GetBox(const uint8_t in[SAVE_BOXSIZE]) {
+    box_savetype box;
+    box.kind = in[0];
+    box.dynamic = in[1];
+    box.x = GetFloat(in + 4);
+    box.y = GetFloat(in + 8);
+    box.w = GetFloat(in + 12);
+    box.h = GetFloat(in + 16);
+    box.angle = GetFloat(in + 20);
+    box.vx = GetFloat(in + 24);
+    box.vy = GetFloat(in + 28);
+    box.vangle = GetFloat(in + 32);
+    return box;
+}
+
+// The old record: integer pixels and an angle in 512ths (times 3.1415 / 256 in float).
+box_savetype Save_GetOldBox(const uint8_t in[SAVE_BOXSIZE]) {
+    box_savetype box = Save_GetBox(in);
+    box.x = (float)(int32_t)Get32(in + 4);
+    box.y = (float)(int32_t)Get32(in + 8);
+    box.w = (float)(int32_t)Get32(in + 12);
+    box.h = (float)(int32_t)Get32(in + 16);
+    box.angle = (float)(int32_t)Get32(in + 20) * 0.012271484375f;
+    return box;
+}
+
+void Save_PutJoint(uint8_t out[SAVE_JOINTSIZE], const joint_savetype& joint) {
+    memset(out, 0, SAVE_JOINTSIZE);
+    out[0] = joint.kind;
+    Put16(out + 2, (uint16_t)joint.object1);
+    Put16(out + 4, (uint16_t)joint.object2);
+    PutFloat(out + 8, joint.anchor1.x);
+    PutFloat(out + 12, joint.anchor1.y);
+    PutFloat(out + 16, joint.anchor2.x);
+    PutFloat(out + 20, joint.anchor2.y);
+}
+
+joint_savetype Save_GetJoint(const uint8_t in[SAVE_JOINTSIZE]) {
+    joint_savetype joint;
+    joint.kind = in[0];
+    joint.object1 = (int16_t)Get16(in + 2);
+    joint.object2 = (int16_t)Get16(in + 4);
+    joint.anchor1.Set(GetFloat(in + 8), GetFloat(in + 12));
+    joint.anchor2.Set(GetFloat(in + 16), GetFloat(in + 20));
+    return joint;
+}
+
+// ---------------------------------------------------------------------------------
+// Capturing the live scene
+// ---------------------------------------------------------------------------------
+
+void SaveBoxes(box_savetype* dest) {
+    for (int32_t i = 1; i < nboxes; i++) {
+        const box_type& object = boxes[boxindex[i]];
+        const b2Body* body = object.body;
+        box_savetype& r = dest[i];
+        r.kind = object.kind;
+        r.dynamic = object.dynamic;
+        r.x = body->GetPosition().x * (float)PIXELS_PER_METRE;
+        r.y = body->GetPosition().y * (float)PIXELS_PER_METRE;
+        r.w = (float)object.w;
+        r.h = (float)object.h;
+        r.angle = body->GetAngle();
+        r.vx = body->GetLinearVelocity().x;
+        r.vy = body->GetLinearVelocity().y;
+        r.vangle = body->GetAngularVelocity();
+    }
+}
+
+void SaveJoints(joint_savetype* dest) {
+    int16_t position[MAX_BOXES] = {};  // object index -> list position
+    for (int32_t k = 0; k < nboxes; k++) position[boxindex[k]] = (int16_t)k;
+    for (int j = 0; j < njoints; j++) {
+        const joint_type& row = joints[j];
+        joint_savetype& r = dest[j];
+        const b2Joint* joint = row.revolute ? row.revolute : row.distance;
+        r.kind = row.revolute ? 0 : 1;
+        r.object1 = position[row.obj1];
+        r.object2 = position[row.obj2];
+        r.anchor1 = joint->GetAnchorA();
+        r.anchor2 = row.revolute ? b2Vec2(0.0f, 0.0f) : joint->GetAnchorB();
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Checking records
+// ---------------------------------------------------------------------------------
+
+static bool Within(float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+
+static bool BoxIsSound(const box_savetype& b) {
+    // A circle's h is not used, but a damaged value there still marks a damaged record.
+    bool h_ok = b.kind == 0 ? Within(b.h, PHY_MAX_HALFSIZE) : std::isfinite(b.h);
+    return Within(b.x, MAX_SCENE_POSITION) && Within(b.y, MAX_SCENE_POSITION) && Within(b.w, PHY_MAX_HALFSIZE) &&
+           h_ok && Within(b.angle, MAX_SCENE_ANGLE) && Within(b.vx, MAX_SCENE_SPEED) &&
+           Within(b.vy, MAX_SCENE_SPEED) && Within(b.vangle, MAX_SCENE_SPEED);
+}
+
+static bool JointIsSound(const joint_savetype& j, int32_t nbox) {
+    if (j.object1 < 0 || j.object1 >= nbox || j.object2 < 0 || j.object2 >= nbox) return false;
+    if (j.object1 == j.object2) return false;  // Box2D cannot join a body to itself
+    return Within(j.anchor1.x, MAX_SCENE_ANCHOR) && Within(j.anchor1.y, MAX_SCENE_ANCHOR) &&
+           Within(j.anchor2.x, MAX_SCENE_ANCHOR) && Within(j.anchor2.y, MAX_SCENE_ANCHOR);
+}
+
+int Save_CheckScene(int32_t nbox, const box_savetype* boxdata, int32_t njoint, const joint_savetype* jointdata) {
+    if (nbox < 0 || nbox > MAX_BOXES || njoint < 0 || njoint > MAX_JOINTS) return 0;
+    if ((nbox > 1 && !boxdata) || (njoint > 0 && !jointdata)) return 0;
+    for (int32_t i = 1; i < nbox; i++)
+        if (!BoxIsSound(boxdata[i])) return 0;
+    for (int32_t k = 0; k < njoint; k++)
+        if (!JointIsSound(jointdata[k], nbox)) return 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------
+// Rebuilding the live scene
+// ---------------------------------------------------------------------------------
+
+void LoadBoxes(int16_t count, const box_savetype* src) {
+    ClearAll();
+    UpdateAll(0);  // the marked objects go, their joints with them
+    b2World* world = Box2D_Stuff.world;
+    for (int32_t i = 1; i < count; i++) {
+        const box_savetype& r = src[i];
+        int16_t index = r.kind != 0 ? Phy_CreateCircle(world, r.dynamic, r.x, r.y, r.w)
+                                    : Phy_CreateBoxEx(world, r.dynamic, r.x, r.y, r.w, r.h, r.angle);
+        if (index < 0) continue;  // checked records are never refused
+        b2Body* body = boxes[index].body;
+        body->SetTransform(b2Vec2(r.x / (float)PIXELS_PER_METRE, r.y / (float)PIXELS_PER_METRE), r.angle);
+        body->SetLinearVelocity(b2Vec2(r.vx, r.vy));
+        body->SetAngularVelocity(r.vangle);
+    }
+}
+
+static void MakePin(int32_t sprite) {
+    int16_t w = pin_spr ? (int16_t)pin_spr->width : 8;
+    int16_t h = pin_spr ? (int16_t)pin_spr->height : 8;
+    ZB_CreateSprite((uint32_t)sprite, pin_spr, w, h, 0, 0);  // the next update places it
+}
+
+void LoadJoints(int16_t count, const joint_savetype* src) {
+    for (int i = 0; i < 200; i++) freejoints[i] = (uint16_t)i;
+    njoints = 0;
+    b2World* world = Box2D_Stuff.world;
+    for (int32_t k = 0; k < count; k++) {
+        const joint_savetype& r = src[k];
+        // Positions name objects of the rebuilt list; one that failed to appear is skipped.
+        if (r.object1 >= nboxes || r.object2 >= nboxes || njoints >= MAX_JOINTS) continue;
+        int16_t a = boxindex[r.object1], b = boxindex[r.object2];
+        int row = njoints;
+        joint_type& joint = joints[row];
+        joint = {};
+        joint.id = (int16_t)freejoints[njoints];
+        int32_t s1 = 256 + 2 * joint.id;
+        if (r.kind == 0) {
+            b2RevoluteJointDef def;
+            def.Initialize(boxes[a].body, boxes[b].body, r.anchor1);
+            def.userData.pointer = (uintptr_t)row;
+            joint.revolute = world->CreateJoint(&def);
+            MakePin(s1);
+        } else {
+            b2DistanceJointDef def;
+            def.Initialize(boxes[a].body, boxes[b].body, r.anchor1, r.anchor2);
+            def.collideConnected = true;
+            def.userData.pointer = (uintptr_t)row;
+            joint.distance = world->CreateJoint(&def);
+            MakePin(s1);
+            MakePin(s1 + 1);
+        }
+        joint.obj1 = a;
+        joint.obj2 = b;
+        joint.state = 1;
+        njoints += 1;
+        boxes[a].jointcount += 1;
+        boxes[b].jointcount += 1;
+    }
+}
+
+int Save_RestoreScene(int16_t gravitysetting, int32_t nbox, const box_savetype* boxdata, int32_t njoint,
+                      const joint_savetype* jointdata) {
+    if (!Save_CheckScene(nbox, boxdata, njoint, jointdata)) return 0;
+    LoadBoxes((int16_t)nbox, boxdata);
+    if (njoint != 0) LoadJoints((int16_t)njoint, jointdata);
+    Gui_SetGravity(gravitysetting);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------
+// File images
+// ---------------------------------------------------------------------------------
+
+void Save_Free(save_type* s) {
+    free(s->boxdata);
+    free(s->jointdata);
+    s->boxdata = nullptr;
+    s->jointdata = nullptr;
+}
+
+size_t Save_FileSize(const save_type* s) {
+    return 3608 + (size_t)SAVE_BOXSIZE * s->nbox + (size_t)SAVE_JOINTSIZE * s->njoint;
+}
+
+void Save_Encode(const save_type* s, uint8_t* out) {
+    Put16(out, s->version);
+    for (int k = 0; k < SAVE_MINIPIXELS; k++) Put16(out + 2 + 2 * k, s->mini[k]);
+    Put16(out + 3602, (uint16_t)s->gravitysetting);
+    Put16(out + 3604, s->nbox);
+    uint8_t* p = out + 3606;
+    for (int32_t i = 0; i < s->nbox; i++, p += SAVE_BOXSIZE) Save_PutBox(p, s->boxdata[i]);
+    Put16(p, s->njoint);
+    p += 2;
+    for (int32_t k = 0; k < s->njoint; k++, p += SAVE_JOINTSIZE) Save_PutJoint(p, s->jointdata[k]);
+}
+
+// Reads the fields of an image in order; any read past its end marks it damaged.
+struct fat_reader {
+    const uint8_t* p;
+    size_t left;
+    bool ok;
+};
+
+static const uint8_t* Take(fat_reader* r, size_t n) {
+    if (!r->ok || r->left < n) {
+        r->ok = false;
+        return nullptr;
+    }
+    const uint8_t* at = r->p;
+    r->p += n;
+    r->left -= n;
+    return at;
+}
+
+static uint16_t Take16(fat_reader* r) {
+    const uint8_t* p = Take(r, 2);
+    return p ? Get16(p) : 0;
+}
+
+// The part both versions share after the gravity field: N box records (in the given
+// layout), M joint records, and nothing after them. Fills *out only when the image is
+// complete and its records pass the check.
+static int ReadRecords(fat_reader* r, bool old, save_type* out) {
+    uint16_t nbox = Take16(r);
+    if (!r->ok || nbox > MAX_BOXES) return 0;
+    const uint8_t* boxbytes = Take(r, (size_t)SAVE_BOXSIZE * nbox);
+    uint16_t njoint = Take16(r);
+    if (!r->ok || njoint > MAX_JOINTS) return 0;
+    const uint8_t* jointbytes = Take(r, (size_t)SAVE_JOINTSIZE * njoint);
+    if (!r->ok || r->left != 0) return 0;  // short, or something after the last record
+
+    box_savetype* boxdata = (box_savetype*)calloc(nbox ? nbox : 1, sizeof(box_savetype));
+    joint_savetype* jointdata = njoint ? (joint_savetype*)calloc(njoint, sizeof(joint_savetype)) : nullptr;
+    if (!boxdata || (njoint && !jointdata)) {
+        free(boxdata);
+        free(jointdata);
+        return 0;
+    }
+    for (int32_t i = 0; i < nbox; i++) {
+        const uint8_t* b = boxbytes + (size_t)SAVE_BOXSIZE * i;
+        boxdata[i] = old ? Save_GetOldBox(b) : Save_GetBox(b);
+    }
+    for (int32_t k = 0; k < njoint; k++) jointdata[k] = Save_GetJoint(jointbytes + (size_t)SAVE_JOINTSIZE * k);
+    if (!Save_CheckScene(nbox, boxdata, njoint, jointdata)) {
+        free(boxdata);
+        free(jointdata);
+        return 0;
+    }
+    out->nbox = nbox;
+    out->boxdata = boxdata;
+    out->njoint = njoint;
+    out->jointdata = jointdata;
+    return 1;
+}
+
+static void TakeMini(fat_reader* r, uint16_t* mini) {
+    const uint8_t* p = Take(r, 2 * SAVE_MINIPIXELS);
+    if (!p) return;
+    for (int k = 0; k < SAVE_MINIPIXELS; k++) mini[k] = Get16(p + 2 * k);
+}
+
+int Loadv1(const uint8_t* data, size_t size, save_type* out) {
+    fat_reader r = {data, size, true};
+    save_type s = {};
+    TakeMini(&r, s.mini);
+    s.gravitysetting = (int16_t)Take16(&r);
+    if (!ReadRecords(&r, false, &s)) return 0;
+    s.version = out->version;
+    *out = s;
+    return 1;
+}
+
+int Loadv0(const uint8_t* data, size_t size, save_type* out) {
+    fat_reader r = {data, size, true};
+    save_type s = {};
+    TakeMini(&r, s.mini);
+    s.gravitysetting = 50;  // old files knew one gravity only
+    if (!ReadRecords(&r, true, &s)) return 0;
+    s.version = out->version;
+    *out = s;
+    return 1;
+}
+
+int Save_Parse(const uint8_t* data, size_t size, save_type* out) {
+    if (size < 2) return 0;
+    save_type s = {};
+    s.version = Get16(data);
+    int ok = s.version != 0 ? Loadv1(data + 2, size - 2, &s) : Loadv0(data + 2, size - 2, &s);
+    if (ok) *out = s;
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------------
+
+// A name of a file in ZB_Path: not empty, no directory part, not "." or "..".
+static bool PlainName(const char* name) {
+    return name && name[0] && !strchr(name, '/') && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+// ZB_Path + name into out; false when there is no directory or it does not fit.
+static bool FullPath(char* out, size_t room, const char* prefix, const char* name, const char* suffix) {
+    if (!ZB_Path) return false;
+    int n = snprintf(out, room, "%s%s%s%s", ZB_Path, prefix, name, suffix);
+    return n >= 0 && (size_t)n < room;
+}
+
+static bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        long n = fat_files.write(fd, data, size);
+        if (n <= 0) return false;
+        data += n;
+        size -= (size_t)n;
+    }
+    return true;
+}
+
+// Makes sure a finished rename survives a power cut; a failure here loses nothing.
+static void SyncDirectory() {
+    int fd = open(ZB_Path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+enum { WRITE_DONE, WRITE_FAILED, WRITE_EXISTS };
+
+// Writes the image to a temporary file beside the target, flushes it and renames it
+// over the target (or, with noreplace, only where no file of that name exists). On
+// any failure the temporary file is removed and the target is untouched.
+static int WriteReplacing(const char* name, const uint8_t* data, size_t size, int noreplace) {
+    char path[SAVE_NAMELEN], temp[SAVE_NAMELEN + 8];
+    if (!FullPath(path, sizeof path, "", name, "") || !FullPath(temp, sizeof temp, ".", name, ".tmp"))
+        return WRITE_FAILED;
+    int fd = fat_files.open(temp, 1);
+    if (fd < 0 && errno == EEXIST) {  // left by a save that was killed
+        fat_files.remove(temp);
+        fd = fat_files.open(temp, 1);
+    }
+    if (fd < 0) return WRITE_FAILED;
+    bool ok = WriteAll(fd, data, size);
+    ok = ok && fat_files.sync(fd) == 0;
+    ok = fat_files.close(fd) == 0 && ok;
+    if (ok && fat_files.rename(temp, path, noreplace) == 0) {
+        SyncDirectory();
+        return WRITE_DONE;
+    }
+    int exists = ok && errno == EEXIST;
+    fat_files.remove(temp);
+    return exists ? WRITE_EXISTS : WRITE_FAILED;
+}
+
+static bool FileExists(const char* path) {
+    int fd = fat_files.open(path, 0);
+    if (fd < 0) return false;
+    fat_files.close(fd);
+    return true;
+}
+
+static bool IsListed(const char* name) {
+    for (int i = 0; i < nfiles; i++)
+        if (ZB_CompareString(filenames[i], name)) return true;
+    return false;
+}
+
+int FatSave(const char* name) {
+    size_t size = Save_FileSize(&save);
+    std::vector<uint8_t> image(size);
+    Save_Encode(&save, image.data());
+
+    if (name) {
+        if (!PlainName(name) || strlen(name) >= SAVE_NAMELEN) return 0;
+        memmove(tempfilename, name, strlen(name) + 1);  // name may be tempfilename itself
+        if (!FullPath(tempfilename2, sizeof tempfilename2, "", tempfilename, "")) return 0;
+        return WriteReplacing(tempfilename, image.data(), size, 0) == WRITE_DONE;
+    }
+
+    // The listing keeps only 128 names, so a name is free only when it is neither
+    // listed nor present; the final rename refuses to replace one all the same.
+    ZB_ListDirectoryExt(ZB_Path, "scn");
+    for (int n = 0; n < 999; n++) {
+        snprintf(tempfilename, sizeof tempfilename, "Scene%03d.scn", n);
+        if (IsListed(tempfilename)) continue;
+        if (!FullPath(tempfilename2, sizeof tempfilename2, "", tempfilename, "")) return 0;
+        if (FileExists(tempfilename2)) continue;
+        int result = WriteReplacing(tempfilename, image.data(), size, 1);
+        if (result == WRITE_DONE) return 1;
+        if (result == WRITE_FAILED) return 0;
+    }
+    return 0;  // Scene000 .. Scene998 all taken
+}
+
+// Reads up to `room` bytes of the file; -1 when it cannot be opened or read.
+static long ReadFile(const char* path, uint8_t* buf, size_t room) {
+    int fd = fat_files.open(path, 0);
+    if (fd < 0) return -1;
+    size_t got = 0;
+    while (got < room) {
+        long n = fat_files.read(fd, buf + got, room - got);
+        if (n < 0) {
+            fat_files.close(fd);
+            return -1;
+        }
+        if (n == 0) break;
+        got += (size_t)n;
+    }
+    fat_files.close(fd);
+    return (long)got;
+}
+
+int FatLoad(const char* name) {
+    if (!PlainName(name) || !FullPath(tempfilename, sizeof tempfilename, "", name, "")) return 0;
+    // One byte more than the largest valid file shows a file that is too long.
+    std::vector<uint8_t> data(SAVE_MAXFILE + 1);
+    long size = ReadFile(tempfilename, data.data(), data.size());
+    if (size < 0) return 0;
+    save_type parsed;
+    if (!Save_Parse(data.data(), (size_t)size, &parsed)) return 0;
+    Save_Free(&save);
+    save = parsed;
+    return 1;
+}
+
+int FatPreview(const char* name) {
+    if (!PlainName(name) || !FullPath(tempfilename, sizeof tempfilename, "", name, "")) return 0;
+    uint8_t head[SAVE_HEADERSIZE];
+    if (ReadFile(tempfilename, head, sizeof head) != (long)sizeof head) return 0;
+    for (int k = 0; k < SAVE_MINIPIXELS; k++) miniview[k] = Get16(head + 2 + 2 * k);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------
+// Listing
+// ---------------------------------------------------------------------------------
+
+int ZB_CompareString(const char* a, const char* b) { return strcmp(a, b) == 0 ? 1 : 0; }
+
+// '*' matches any run of characters; every other character stands for itself.
+static bool Matches(const char* glob, const char* name) {
+    if (*glob == 0) return *name == 0;
+    if (*glob == '*') {
+        for (const char* rest = name;; rest++) {
+            if (Matches(glob + 1, rest)) return true;
+            if (*rest == 0) return false;
+        }
+    }
+    return *glob == *name && Matches(glob + 1, name + 1);
+}
+
+static bool IsRegularFile(DIR* dir, const dirent* entry) {
+    if (entry->d_type == DT_REG) return true;
+    if (entry->d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    return fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+void zb_listdirex(const char* pattern) {
+    nfiles = 0;
+    memset(filenames, 0, sizeof filenames);  // an unfilled entry names no file
+    if (!pattern) return;
+
+    const char* slash = strrchr(pattern, '/');
+    std::string dirname = slash ? std::string(pattern, (size_t)(slash - pattern + 1)) : std::string(".");
+    const char* glob = slash ? slash + 1 : pattern;
+    DIR* dir = opendir(dirname.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        if (strlen(entry->d_name) >= SAVE_NAMELEN || !Matches(glob, entry->d_name)) continue;
+        if (IsRegularFile(dir, entry)) names.push_back(entry->d_name);
+    }
+    closedir(dir);
+
+    // The system lists in no useful order; by name, Scene000 comes before Scene001.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (nfiles >= SAVE_NFILES) break;
+        memcpy(filenames[nfiles], name.c_str(), name.size() + 1);
+        nfiles += 1;
+    }
+}
+
+void ZB_ListDirectoryExt(const char* path, const char* ext) {
+    if (!path) {
+        zb_listdirex(nullptr);
+        return;
+    }
+    std::string pattern = std::string(path) + "*." + ext;
+    zb_listdirex(pattern.c_str());
+}
+
+void ZB_ListDirectory(const char* path) {
+    if (!path) {
+        zb_listdirex(nullptr);
+        return;
+    }
+    std::string pattern = std::string(path) + "*";
+    zb_listdirex(pattern.c_str());
+}

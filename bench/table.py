@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Prints bench/run's table from the benchmark programs' JSON files.
+
+usage: table.py OUT_DIR   (OUT_DIR holds bench_*.json, and callgrind.txt and
+memory.txt when those were measured). Every figure comes with a ratio against
+something measured in the same run: memcpy of the back buffer (the floor), a peer
+(Cairo), the whole frame, or the handheld's frame budget.
+"""
+import glob, json, os, sys
+
+out = sys.argv[1]
+runs, context = {}, None
+for path in sorted(glob.glob(os.path.join(out, "bench_*.json"))):
+    data = json.load(open(path))
+    context = context or data["context"]
+    for b in data["benchmarks"]:
+        runs[b.get("run_name", b["name"]) + ("_" + b["aggregate_name"] if b.get("run_type") == "aggregate" else "")] = b
+
+def ns(name):
+    """Real time in ns: the median of the repetitions, or the single run."""
+    b = runs.get(name + "_median") or runs.get(name)
+    if not b or b.get("error_occurred"):
+        return None
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+def pairs(path):
+    if not os.path.exists(path):
+        return {}
+    return {k: float(v) for k, v in (line.split() for line in open(path) if line.strip())}
+
+def fmt_time(t):
+    if t is None:
+        return "n/a"
+    for unit, scale in (("ms", 1e6), ("µs", 1e3)):
+        if t >= scale:
+            return f"{t / scale:.2f} {unit}"
+    return f"{t:.1f} ns"
+
+rows = []
+def row(what, figure, ratio="", against=""):
+    rows.append((what, figure, ratio, against))
+
+def ratio(a, b):
+    if a is None or not b:
+        return "n/a"
+    r = a / b
+    return f"{r:.2f}" if r >= 0.1 else f"{r:.2g}"
+
+floor = ns("BM_MemcpyBuffer")
+pixels = 240 * 320
+row("memcpy of the 153,600-byte buffer", fmt_time(floor), "1.00", "the floor")
+t = ns("BM_Blend")
+if t:
+    row("ZB_Blend, full screen", f"{pixels / t * 1e3:.0f} Mpixel/s", ratio(t, floor), "× memcpy (same pixels)")
+row("opaque 16-bit layer, full screen", fmt_time(ns("BM_OpaqueLayer16")), ratio(ns("BM_OpaqueLayer16"), floor), "× memcpy (goal ≤ 1.25)")
+row("8-bit palettised copy, full screen", fmt_time(ns("BM_Copy8bitPalettised")), ratio(ns("BM_Copy8bitPalettised"), floor), "× memcpy")
+for name, what in (("BM_SpriteRLE24", "24 × 24 run-length sprite"), ("BM_TextSlot100", "text slot of 100 letters"),
+                   ("BM_WuLine100", "Wu line, 100 pixels"), ("BM_PlainLine100", "plain line, 100 pixels"),
+                   ("BM_Circle20Fast", "circle r 20, fast path"), ("BM_Circle20General", "circle r 20, general path"),
+                   ("BM_Rectangle", "rectangle 161 × 41, filled"), ("BM_Gradient", "gradient 240 × 272")):
+    row(what, fmt_time(ns(name)), ratio(ns(name), floor), "× memcpy")
+t = ns("BM_VectoAdd/10000")
+big = runs.get("BM_VectoAdd_BigO") or runs.get("BM_VectoAdd_BigO_BigO")
+rms = runs.get("BM_VectoAdd_RMS") or runs.get("BM_VectoAdd_RMS_RMS")
+if t:
+    fit = f"fit {big['big_o']} {big['cpu_coefficient']:.1f} ns·N, rms {rms['rms'] * 100:.0f}%" if big and rms else ""
+    row("adding 10,000 vector objects", fmt_time(t), ratio(t, floor), f"× memcpy; {fit}")
+start = ns("BM_ComposeStartScreen")
+scene = ns("BM_ComposeFullScene")
+aa, none = ns("BM_CairoOutlines/antialiased"), ns("BM_CairoOutlines/aliased")
+row("compose: start screen", fmt_time(start), ratio(start, floor), "× memcpy")
+row("compose: full scene", fmt_time(scene), ratio(scene, floor), "× memcpy")
+row("Cairo, same outlines, antialiased", fmt_time(aa), ratio(aa, scene), "× our full scene (goal ≥ 5)")
+row("Cairo, same outlines, ANTIALIAS_NONE", fmt_time(none), ratio(none, scene), "× our full scene (goal > 1)")
+frame = ns("BM_FrameFullScene/iterations:300/repeats:1")
+row("whole frame, full scene playing", fmt_time(frame), f"{frame / 33.333e6 * 100:.2f}%" if frame else "n/a", "of a 33.3 ms frame")
+for name, what in (("BM_Snapshot", "undo snapshot of the full scene"), ("BM_Restore", "restore of the full scene"),
+                   ("BM_SaveSceneFile", "save as a scene file (flushed)"), ("BM_LoadSceneFile", "load the scene file"),
+                   ("BM_DecodeAllPictures", "decode every embedded picture")):
+    if ns(name) is not None:
+        row(what, fmt_time(ns(name)), ratio(ns(name), frame), "× whole frame")
+
+cg = pairs(os.path.join(out, "callgrind.txt"))
+if cg:
+    budget = 400e6 / 30
+    f = cg["frame_instructions"]
+    row("instructions per frame (callgrind)", f"{f / 1e6:.2f} M", f"{f / budget * 100:.1f}%", "of 13.3 M cycles (goal < 25%)")
+    for key, what in (("physics", "  physics step"), ("update", "  UpdateAll"), ("compose", "  composition"),
+                      ("other", "  tools, refresh, input")):
+        v = cg[key + "_instructions"]
+        row(what, f"{v / 1e6:.2f} M", f"{v / f * 100:.0f}%", "of the frame")
+    row("start-up and scene building", f"{cg['startup_instructions'] / 1e6:.0f} M", "", "instructions, not counted")
+mem = pairs(os.path.join(out, "memory.txt"))
+if mem:
+    row("peak memory, tumble-replay full scene", f"{mem['max_rss_kb'] / 1024:.1f} MB", f"{mem['max_rss_kb'] / 1024 / 32 * 100:.0f}%", "of 32 MB")
+
+if context:
+    print(f"{context.get('host_name', '?')}: {context.get('num_cpus')} CPUs at {context.get('mhz_per_cpu')} MHz, "
+          f"{context.get('library_build_type', '')} benchmark library, {context.get('date', '')}")
+w = [max(len(r[i]) for r in rows) for i in range(4)]
+line = lambda r: f"| {r[0]:<{w[0]}} | {r[1]:>{w[1]}} | {r[2]:>{w[2]}} | {r[3]:<{w[3]}} |"
+print(line(("what", "figure", "ratio", "against")))
+print("|" + "|".join("-" * (n + 2) for n in w) + "|")
+for r in rows:
+    print(line(r))

@@ -1,0 +1,198 @@
+// Settings file: first and later runs, the exact file image, reading again, short and
+// long files, calls before registration, over-long paths, and saves that fail or meet
+// leftovers: the last good file always survives.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ZBlib.h"
+
+namespace {
+
+struct Record {
+    int32_t score;
+    float volume;
+    char player[8];
+};
+
+const Record kDefaults = {0, 0.5f, "nobody"};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Bytes(const Record& r) { return std::string((const char*)&r, sizeof r); }
+
+struct Saves : ::testing::Test {
+    std::string dir;
+    char* oldpath = nullptr;
+    void SetUp() override {
+        char tmpl[] = "/tmp/test_saves-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = std::string(tmpl) + "/";
+        oldpath = ZB_Path;
+        ZB_Path = strdup(dir.c_str());
+        zb_save = {};
+    }
+    void TearDown() override {
+        free(ZB_Path);
+        ZB_Path = oldpath;
+        zb_save = {};
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+    }
+    std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        DIR* d = opendir(dir.c_str());
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+        return names;
+    }
+};
+
+TEST_F(Saves, FirstRunKeepsTheDefaultsAndTheNextRunReadsTheSave) {
+    Record rec = kDefaults;
+    EXPECT_EQ(ZB_InitSave("hiscore", &rec, sizeof rec), 0);
+    EXPECT_EQ(Bytes(rec), Bytes(kDefaults));
+    EXPECT_EQ(std::string(zb_save.path), dir + "hiscore.sav");
+    EXPECT_TRUE(Files().empty());
+
+    rec.score = 4711;
+    strcpy(rec.player, "ada");
+    EXPECT_EQ(ZB_SaveData(), 1);
+    EXPECT_EQ(ReadFile(dir + "hiscore.sav"), Bytes(rec));  // exactly the record, nothing else
+    EXPECT_EQ(Files(), std::vector<std::string>{"hiscore.sav"});
+
+    // The next run starts from the defaults again.
+    zb_save = {};
+    Record next = kDefaults;
+    EXPECT_EQ(ZB_InitSave("hiscore", &next, sizeof next), 1);
+    EXPECT_EQ(Bytes(next), Bytes(rec));
+
+    // Reading again brings back what the file holds.
+    next.score = -1;
+    EXPECT_EQ(ZB_LoadData(), 1);
+    EXPECT_EQ(next.score, 4711);
+}
+
+TEST_F(Saves, NothingHappensBeforeRegistration) {
+    EXPECT_EQ(ZB_LoadData(), 0);
+    EXPECT_EQ(ZB_SaveData(), 0);
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(Saves, ShortFilesFillTheStartAndLongFilesTheRecord) {
+    Record rec = kDefaults;
+    WriteFile(dir + "s.sav", std::string("\x07\x00", 2));
+    rec.score = 0x01020304;
+    EXPECT_EQ(ZB_InitSave("s", &rec, sizeof rec), 1);
+    EXPECT_EQ(rec.score, 0x01020007);
+    EXPECT_EQ(rec.volume, 0.5f);
+
+    Record big = {9, 2.0f, "long"};
+    WriteFile(dir + "s.sav", Bytes(big) + "trailing bytes");
+    Record guard[2] = {kDefaults, kDefaults};
+    EXPECT_EQ(ZB_InitSave("s", &guard[0], sizeof guard[0]), 1);
+    EXPECT_EQ(Bytes(guard[0]), Bytes(big));
+    EXPECT_EQ(Bytes(guard[1]), Bytes(kDefaults));
+}
+
+TEST_F(Saves, AFileThatCannotBeReadLeavesTheRecord) {
+    mkdir((dir + "d.sav").c_str(), 0755);
+    Record rec = kDefaults;
+    EXPECT_EQ(ZB_InitSave("d", &rec, sizeof rec), 0);
+    EXPECT_EQ(Bytes(rec), Bytes(kDefaults));
+    // Nor can it be replaced: the save fails and leaves no temporary file.
+    EXPECT_EQ(ZB_SaveData(), 0);
+    EXPECT_EQ(Files(), std::vector<std::string>{"d.sav"});
+}
+
+TEST_F(Saves, OverLongPathsRegisterNothing) {
+    Record rec = kDefaults, other = kDefaults;
+    ASSERT_EQ(ZB_InitSave("first", &other, sizeof other), 0);
+    // The path holds 262 characters: directory + name + ".sav".
+    size_t room = 262 - dir.size() - 4;
+    struct {
+        size_t namelen;
+        int ready;
+    } cases[] = {{room, 1}, {room + 1, 0}, {1000, 0}};
+    for (const auto& c : cases) {
+        std::string name(c.namelen, 'n');
+        EXPECT_EQ(ZB_InitSave(name.c_str(), &rec, sizeof rec), 0) << c.namelen;
+        EXPECT_EQ(zb_save.ready, c.ready) << c.namelen;
+        EXPECT_EQ(ZB_SaveData(), c.ready) << c.namelen;
+        EXPECT_EQ(strlen(zb_save.path), c.ready ? 262u : 0u) << c.namelen;
+    }
+    // Only the file of the fitting name was written; "first" is no longer registered.
+    EXPECT_EQ(Files(), std::vector<std::string>{std::string(room, 'n') + ".sav"});
+
+    free(ZB_Path);
+    ZB_Path = nullptr;  // no data directory
+    EXPECT_EQ(ZB_InitSave("x", &rec, sizeof rec), 0);
+    EXPECT_EQ(zb_save.ready, 0);
+}
+
+TEST_F(Saves, ASecondRegistrationReplacesTheFirst) {
+    Record a = kDefaults, b = kDefaults;
+    ZB_InitSave("a", &a, sizeof a);
+    ZB_InitSave("b", &b, 4);
+    b.score = 12;
+    EXPECT_EQ(ZB_SaveData(), 1);
+    EXPECT_EQ(Files(), std::vector<std::string>{"b.sav"});
+    EXPECT_EQ(ReadFile(dir + "b.sav").size(), 4u);
+}
+
+TEST_F(Saves, AFailedWriteKeepsTheLastGoodFile) {
+    std::vector<char> rec(1000, 'a');
+    ZB_InitSave("big", rec.data(), (uint32_t)rec.size());
+    ASSERT_EQ(ZB_SaveData(), 1);
+
+    // Files may grow to 100 bytes only: the new file cannot be completed.
+    rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = {100, old.rlim_max};
+    auto oldsignal = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::fill(rec.begin(), rec.end(), 'b');
+    int saved = ZB_SaveData();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldsignal);
+
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(ReadFile(dir + "big.sav"), std::string(1000, 'a'));
+    EXPECT_EQ(Files(), std::vector<std::string>{"big.sav"});
+    EXPECT_EQ(ZB_SaveData(), 1);
+    EXPECT_EQ(ReadFile(dir + "big.sav"), std::string(1000, 'b'));
+}
+
+TEST_F(Saves, LeftoversOfAnInterruptedSaveAreReplacedNotFollowed) {
+    Record rec = {5, 1.0f, "x"};
+    ZB_InitSave("s", &rec, sizeof rec);
+    // A temporary file left as a link to another file: the save must not write into it.
+    WriteFile(dir + "victim", "keep");
+    ASSERT_EQ(symlink((dir + "victim").c_str(), (dir + "s.sav.tmp").c_str()), 0);
+    EXPECT_EQ(ZB_SaveData(), 1);
+    EXPECT_EQ(ReadFile(dir + "victim"), "keep");
+    EXPECT_EQ(ReadFile(dir + "s.sav"), Bytes(rec));
+    struct stat st;
+    EXPECT_NE(lstat((dir + "s.sav.tmp").c_str(), &st), 0);
+}
+
+}  // namespace

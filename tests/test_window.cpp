@@ -1,0 +1,384 @@
+// The tumble program itself: its command line, its refusal without a display, and a
+// real window under Xvfb (size per profile and scale, closing, the scene directory
+// and the input recording).
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tumble_version.h"
+
+extern char** environ;
+
+namespace {
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+std::string TempDir() {
+    char pattern[] = "/tmp/tumble-window-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "/tmp";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool IsDir(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The test's environment without anything that picks a display or a tumble setting,
+// plus `extra`.
+std::vector<std::string> ChildEnv(const Env& extra) {
+    static const char* dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "TUMBLE_", "XDG_DATA_HOME="};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        bool keep = true;
+        for (const char* d : dropped) keep = keep && strncmp(*e, d, strlen(d)) != 0;
+        if (keep) env.push_back(*e);
+    }
+    // Under the sanitizers, SDL's video drivers leave system-library allocations
+    // behind at exit; the program's own memory is checked by the headless suites.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    for (const auto& [name, value] : extra) {
+        for (auto it = env.begin(); it != env.end();)
+            it = it->rfind(name + "=", 0) == 0 ? env.erase(it) : it + 1;
+        env.push_back(name + "=" + value);
+    }
+    return env;
+}
+
+// Starts a program with stdout and stderr sent to files.
+pid_t Spawn(const std::vector<std::string>& args, const Env& extra, const std::string& out,
+            const std::string& err) {
+    std::vector<std::string> env = ChildEnv(extra);
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    dup2(e, 2);
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& v : env) envp.push_back(const_cast<char*>(v.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+// The exit status, or -1 if the process has not ended within the limit (it is then killed).
+int Wait(pid_t pid, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result RunTumble(const std::vector<std::string>& args, const Env& env) {
+    std::string dir = TempDir();
+    std::vector<std::string> argv = {TUMBLE_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t pid = Spawn(argv, env, dir + "/out", dir + "/err");
+    Result r{Wait(pid, 30), ReadFile(dir + "/out"), ReadFile(dir + "/err")};
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
+std::string Shell(const std::string& command) {
+    std::string text;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return text;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, p)) text += buffer;
+    pclose(p);
+    return text;
+}
+
+// ---- The command line, and no display ------------------------------------------
+
+TEST(TumbleCommand, ArgumentsAndEnvironment) {
+    struct Case {
+        std::vector<std::string> args;
+        Env env;
+        int status;
+        std::string out;    // expected start of stdout
+        std::string inerr;  // text the single stderr line must hold; empty: no stderr
+    };
+    const Case cases[] = {
+        {{"--version"}, {}, 0, std::string("tumble ") + TUMBLE_VERSION + "\n", ""},
+        {{"--help"}, {}, 0, "usage: tumble", ""},
+        {{"--frobnicate"}, {}, 2, "", "--frobnicate"},
+        {{"scene.scn"}, {}, 2, "", "scene.scn"},
+        {{"--help", "--version"}, {}, 2, "", "--version"},
+        {{}, {}, 1, "", "tumble-replay"},  // no display
+        {{}, {{"TUMBLE_SCREEN", "100x100"}}, 2, "", "TUMBLE_SCREEN"},
+        {{}, {{"TUMBLE_SCALE", "0"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "2x"}}, 2, "", "TUMBLE_SCALE"},
+    };
+    for (const Case& c : cases) {
+        std::string what = c.args.empty() ? std::string("(none)") : c.args[0];
+        if (!c.env.empty()) what += " " + c.env[0].first + "=" + c.env[0].second;
+        Result r = RunTumble(c.args, c.env);
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << what << ": " << r.out;
+        if (c.inerr.empty()) {
+            EXPECT_EQ(r.err, "") << what;
+        } else {
+            EXPECT_EQ(Lines(r.err).size(), 1u) << what << ": " << r.err;
+            EXPECT_NE(r.err.find(c.inerr), std::string::npos) << what << ": " << r.err;
+        }
+    }
+}
+
+// ---- A real window ------------------------------------------------------------
+
+// Sends WM_DELETE_WINDOW, as a window manager's close button does. Xlib is loaded at
+// run time so that the tests link against nothing new.
+bool RequestClose(const std::string& display, unsigned long window) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (!x11) return false;
+    auto xopen = (Display * (*)(const char*)) dlsym(x11, "XOpenDisplay");
+    auto atom = (Atom(*)(Display*, const char*, Bool))dlsym(x11, "XInternAtom");
+    auto send = (Status(*)(Display*, Window, Bool, long, XEvent*))dlsym(x11, "XSendEvent");
+    auto flush = (int (*)(Display*))dlsym(x11, "XFlush");
+    auto xclose = (int (*)(Display*))dlsym(x11, "XCloseDisplay");
+    Display* d = xopen && atom && send && flush && xclose ? xopen(display.c_str()) : nullptr;
+    if (!d) return false;
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)atom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    send(d, window, False, NoEventMask, &e);
+    flush(d);
+    xclose(d);
+    return true;
+}
+
+class TumbleWindow : public ::testing::Test {
+protected:
+    static pid_t xvfb;
+    static std::string display;
+
+    static void SetUpTestSuite() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        xvfb = fork();
+        if (xvfb == 0) {
+            close(fds[0]);
+            int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 0), dup2(devnull, 1), dup2(devnull, 2);
+            std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                  "1280x1024x24", (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes the display number it chose once it accepts clients.
+        pollfd p = {fds[0], POLLIN, 0};
+        char number[32] = {0};
+        if (poll(&p, 1, 30000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
+            display = ":" + std::string(number, strcspn(number, "\n"));
+        close(fds[0]);
+    }
+
+    static void TearDownTestSuite() {
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            Wait(xvfb, 10);
+        }
+        xvfb = 0;
+    }
+
+    void SetUp() override {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        dir = TempDir();
+    }
+
+    void TearDown() override {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+
+    std::string X(const std::string& command) { return Shell("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
+
+    // The ids of the viewable windows called Tumble, waiting up to 20 s for the first.
+    std::vector<std::string> TumbleWindows() {
+        std::vector<std::string> ids;
+        for (int i = 0; i < 400 && ids.empty(); ++i) {
+            ids = Lines(X("xdotool search --onlyvisible --name '^Tumble$'"));
+            if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ids;
+    }
+
+    // Exactly one window, or the started tumble is stopped and the test fails.
+    std::vector<std::string> OneWindow(pid_t pid, const std::string& what) {
+        std::vector<std::string> ids = TumbleWindows();
+        if (ids.size() != 1) {
+            kill(pid, SIGKILL);
+            Wait(pid, 10);
+            ADD_FAILURE() << what << ": " << ids.size() << " windows; " << ReadFile(dir + "/err");
+        }
+        return ids;
+    }
+
+    void ClientSize(const std::string& id, int* w, int* h) {
+        *w = *h = -1;
+        for (const std::string& line : Lines(X("xwininfo -id " + id))) {
+            sscanf(line.c_str(), "  Width: %d", w);
+            sscanf(line.c_str(), "  Height: %d", h);
+        }
+    }
+
+    pid_t Start(Env env) {
+        env.push_back({"DISPLAY", display});
+        bool owndir = false;
+        for (const auto& e : env) owndir = owndir || e.first == "TUMBLE_DATA_DIR" || e.first == "HOME";
+        if (!owndir) env.push_back({"TUMBLE_DATA_DIR", dir + "/scenes"});
+        return Spawn({TUMBLE_EXE}, env, dir + "/out", dir + "/err");
+    }
+
+    // Closes the window as the user would and returns tumble's exit status.
+    int CloseAndWait(pid_t pid, const std::string& id) {
+        EXPECT_TRUE(RequestClose(display, std::stoul(id)));
+        return Wait(pid, 10);
+    }
+
+    std::string dir;
+};
+
+pid_t TumbleWindow::xvfb = 0;
+std::string TumbleWindow::display;
+
+TEST_F(TumbleWindow, OneWindowOfTheScaledSizeThatClosesCleanly) {
+    struct Case {
+        std::string screen, scale;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"", "1", 240, 320},
+        {"", "2", 480, 640},
+        {"", "", 720, 960},  // the largest factor that fits 1280 x 1024
+        {"320x240", "1", 320, 240},
+        {"480x640", "1", 480, 640},
+    };
+    for (const Case& c : cases) {
+        std::string what = "screen " + c.screen + " scale " + c.scale;
+        Env env;
+        if (!c.screen.empty()) env.push_back({"TUMBLE_SCREEN", c.screen});
+        if (!c.scale.empty()) env.push_back({"TUMBLE_SCALE", c.scale});
+        pid_t pid = Start(env);
+        std::vector<std::string> ids = OneWindow(pid, what);
+        if (ids.size() != 1) return;
+        int w, h;
+        ClientSize(ids[0], &w, &h);
+        EXPECT_EQ(w, c.width) << what;
+        EXPECT_EQ(h, c.height) << what;
+        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << what << ": " << ReadFile(dir + "/err");
+    }
+}
+
+TEST_F(TumbleWindow, SceneDirectoryIsCreatedWhereTheEnvironmentSays) {
+    struct Case {
+        Env env;
+        std::string created;
+    };
+    const Case cases[] = {
+        {{{"TUMBLE_DATA_DIR", dir + "/own"}}, dir + "/own"},
+        {{{"HOME", dir + "/home"}, {"XDG_DATA_HOME", dir + "/xdg"}}, dir + "/xdg/tumble"},
+        {{{"HOME", dir + "/home2"}}, dir + "/home2/.local/share/tumble"},
+        {{{"HOME", dir + "/home3"}, {"XDG_DATA_HOME", "relative"}}, dir + "/home3/.local/share/tumble"},
+    };
+    for (const Case& c : cases) {
+        pid_t pid = Start(c.env);
+        std::vector<std::string> ids = OneWindow(pid, c.created);
+        if (ids.size() != 1) return;
+        EXPECT_TRUE(IsDir(c.created)) << c.created;
+        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << c.created;
+    }
+}
+
+// Mouse positions come back as device pixels at any scale, and the recording
+// replays with tumble-replay.
+TEST_F(TumbleWindow, RecordingHoldsTheSessionsInputAndReplays) {
+    for (int scale : {1, 2}) {
+        std::string script = dir + "/session" + std::to_string(scale) + ".replay";
+        pid_t pid = Start({{"TUMBLE_SCALE", std::to_string(scale)}, {"TUMBLE_RECORD", script}});
+        std::vector<std::string> ids = OneWindow(pid, "recording");
+        if (ids.size() != 1) return;
+        auto at = [&](int x, int y) { return std::to_string(x * scale) + " " + std::to_string(y * scale); };
+        // The pointer enters first: SDL ignores a click that comes with the window's focus.
+        X("xdotool mousemove --window " + ids[0] + " " + at(50, 60) + " sleep 0.2 mousedown 1 mousemove --window " +
+          ids[0] + " " + at(150, 160) + " mouseup 1");
+        X("xdotool mousemove --window " + ids[0] + " " + at(10, 10));  // hovering is not recorded
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(CloseAndWait(pid, ids[0]), 0);
+
+        std::vector<std::string> lines = Lines(ReadFile(script));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[1], "screen 240x320");
+        std::vector<std::string> events;
+        for (size_t i = 2; i < lines.size(); ++i) {
+            int n = 0;
+            if (sscanf(lines[i].c_str(), "frames %d", &n) == 1)
+                EXPECT_GE(n, 1) << lines[i];
+            else
+                events.push_back(lines[i]);
+        }
+        EXPECT_EQ(events, (std::vector<std::string>{"down 50 60", "move 150 160", "up", "quit"})) << "scale " << scale;
+
+        pid_t replay = Spawn({TUMBLE_REPLAY, script}, {}, dir + "/rout", dir + "/rerr");
+        EXPECT_EQ(Wait(replay, 60), 0) << ReadFile(dir + "/rerr");
+    }
+}
+
+}  // namespace
