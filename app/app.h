@@ -382,7 +382,7 @@ void InitSave();
 void CreateNewMiniview();
 // Runs a page until a choice: load (mode 0) the listing index of the chosen file;
 // save (mode 1) 0 for the New File tile, else the listing index plus 1; SAVE_CANCEL
-// for the back button or a closed window.
+// for the back button or a closed window (and before InitSave has built the page).
 int16_t GetSaveSlot(uint8_t mode);
 void ShowMinis(uint8_t page, uint8_t mode);
 void ShowMini(uint8_t cell);

@@ -103,16 +103,17 @@ TEST_F(UndoTest, EditAfterTwoUndosReplacesOnlyTheNextEntry) {
     Mark(10);  // 1
     Mark(20);  // 2
     Mark(30);  // 3
-    Undo_Undo();  // pushes 4 (30), back to 2
-    Undo_Undo();  // back to 1
-    EXPECT_EQ(undo.pos, 1);
-    EXPECT_EQ(undo.top, 4);
-    Mark(-40);  // replaces entry 2
+    Undo_Undo();  // pushes the present as 4, restores 3
+    Undo_Undo();  // back to 2
     EXPECT_EQ(undo.pos, 2);
     EXPECT_EQ(undo.top, 4);
-    EXPECT_EQ(undo.entry[2].gravitysetting, -40);
-    Undo_Redo();
+    Mark(-40);  // replaces entry 3
     EXPECT_EQ(undo.pos, 3);
+    EXPECT_EQ(undo.top, 4);
+    EXPECT_EQ(undo.entry[3].gravitysetting, -40);
+    EXPECT_EQ(undo.entry[2].gravitysetting, 20);
+    Undo_Redo();
+    EXPECT_EQ(undo.pos, 4);
     EXPECT_EQ(Box2D_Stuff.gravitysetting, 30) << "the snapshot newest before the undos";
 }
 
@@ -145,6 +146,7 @@ TEST_F(UndoTest, JointsComeBackWithTheirSnapshot) {
     Undo_Save();
     ASSERT_EQ(undo.entry[2].njoint, 1);
     EXPECT_EQ(undo.entry[2].jointdata[0].object1, 0);
+    Undo_Undo();  // pushes the present as 3, restores 2
     Undo_Undo();  // back to the box without its pin
     UpdateAll(0);
     EXPECT_EQ(njoints, 0);
@@ -157,16 +159,20 @@ TEST_F(UndoTest, JointsComeBackWithTheirSnapshot) {
 TEST_F(UndoTest, SnapshotThatFailsTheCheckIsNotRestored) {
     Mark(10);  // 1
     Mark(20);  // 2
-    // A damaged entry 1: undo from 2 stays at 2 and the scene is untouched.
+    Undo_Undo();  // pushes 3, restores 2
+    ASSERT_EQ(undo.pos, 2);
+    // A damaged entry 1: the next undo stays at 2 and the scene is untouched.
     undo.entry[1].boxdata[1].x = NAN;
     b2Body* ground = boxes[boxindex[1]].body;
     Undo_Undo();
-    EXPECT_EQ(undo.pos, 3);  // the present was pushed
+    EXPECT_EQ(undo.pos, 2);
+    EXPECT_EQ(undo.top, 3);
     EXPECT_EQ(Box2D_Stuff.gravitysetting, 20);
     EXPECT_EQ(boxes[boxindex[1]].body, ground);
     // An empty entry is never restored either.
-    Undo_Clear(1);
-    Undo_Load(1);
+    Undo_Clear(3);
+    Undo_Redo();
+    EXPECT_EQ(undo.pos, 2);
     EXPECT_EQ(boxes[boxindex[1]].body, ground);
 }
 
