@@ -164,6 +164,7 @@ void ZB_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* 
     int32_t s = 0;  // first letter of the current line
     bool stopped = false;
     int32_t j = 0;
+    int32_t lastbreak = -1;  // text position of the latest line break
 
     for (; j < limit && t[j] != 0; j++) {
         uint8_t c = t[j];
@@ -206,11 +207,14 @@ void ZB_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* 
             }
         }
 
-        // Break the line with b.
-        if (cy + 2 * h > y2) {
+        // Break the line with b. A word too wide for the box breaks every line at the
+        // same place; when lines do not move down (h + linegap <= 0) the box would
+        // never fill, so that counts as full too.
+        if (cy + 2 * h > y2 || (j == lastbreak && h + linegap <= 0)) {
             stopped = true;  // the next line would pass y2
             break;
         }
+        lastbreak = j;
         ZB_DoAlign((uint16_t)s, (int16_t)cx, x2, b == 10 ? 0 : b, (uint8_t)align);
         cy += h + linegap;
         s = lp->count;
