@@ -113,10 +113,31 @@ int16_t Phy_CreateBox(b2World* world, uint8_t dynamic, float x, float y, float w
 // Per-frame update
 // ---------------------------------------------------------------------------------
 
+// Joints fighting over a light body far from their anchors can blow a world up: a
+// body then holds values no pixel can show, or no numbers at all.
+static bool Readable(const b2Body* body) {
+    const b2Vec2& at = body->GetPosition();
+    const b2Vec2& v = body->GetLinearVelocity();
+    const float limit = MAX_POSITION / (float)PIXELS_PER_METRE;
+    return std::fabs(at.x) <= limit && std::fabs(at.y) <= limit && std::fabs(body->GetAngle()) <= 1.0e7f &&
+           std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(body->GetAngularVelocity());
+}
+
 void Phy_ReadBody(box_type& object) {
     // The dragged object's update is where a drag whose release the move tool never
     // saw (the menu bar took the press over) is ended.
     if (m_mouseJoint && m_mouseJoint->GetBodyB() == object.body) Gui_EndStaleDrag();
+
+    // Such an object goes as one that has left the field does; until then its body
+    // rests beyond the field, out of the simulation with its joints, so that no step,
+    // drawing or capture meets those values.
+    if (!Readable(object.body)) {
+        object.body->SetEnabled(false);
+        object.body->SetTransform(b2Vec2(0.0f, -MAX_POSITION / (float)PIXELS_PER_METRE), 0.0f);
+        object.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        object.body->SetAngularVelocity(0.0f);
+        object.state = 2;
+    }
 
     object.angle = (int32_t)(object.body->GetAngle() * 256.0f / READBACK_PI);
     const b2Vec2& position = object.body->GetPosition();

@@ -225,8 +225,8 @@ void CreateMini(int16_t) {
 static bool CaptureScene() {
     save.version = 1;
     save.gravitysetting = Box2D_Stuff.gravitysetting;
-    save.boxdata = (box_savetype*)calloc((size_t)(nboxes > 0 ? nboxes : 1), sizeof(box_savetype));
-    save.jointdata = njoints ? (joint_savetype*)calloc(njoints, sizeof(joint_savetype)) : nullptr;
+    save.boxdata = (box_savetype*)save_alloc((size_t)(nboxes > 0 ? nboxes : 1), sizeof(box_savetype));
+    save.jointdata = njoints ? (joint_savetype*)save_alloc(njoints, sizeof(joint_savetype)) : nullptr;
     if (!save.boxdata || (njoints && !save.jointdata)) {
         Save_Free(&save);
         return false;
@@ -265,11 +265,15 @@ void Gui_Load() {
     if (!name[0]) return;  // an empty cell: nothing to load
 
     // FatLoad has checked the whole file; the live scene is touched only after that.
-    if (!FatLoad(name) ||
-        !Save_RestoreScene(save.gravitysetting, save.nbox, save.boxdata, save.njoint, save.jointdata)) {
+    // The states before and after a load both become undo steps; a cancelled or
+    // refused load leaves the history as it was.
+    if (!FatLoad(name) || !Save_CheckScene(save.nbox, save.boxdata, save.njoint, save.jointdata)) {
         Save_Free(&save);
         ShowNotice("The file could not be loaded");
         return;
     }
+    Undo_Save();
+    Save_RestoreScene(save.gravitysetting, save.nbox, save.boxdata, save.njoint, save.jointdata);
     Save_Free(&save);
+    Undo_Save();
 }

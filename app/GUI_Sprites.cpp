@@ -409,11 +409,7 @@ static void CheckSaveCommand() {
     switch (TouchedButton(31, 3)) {
         case 0: ClearWorld(); break;
         case 1: CallGuiSave(); break;
-        case 2:
-            CallUndoSave();  // the states before and after the load both become steps
-            CallGuiLoad();
-            CallUndoSave();
-            break;
+        case 2: CallGuiLoad(); break;  // a load brackets itself with undo steps
         default: break;
     }
     ShowTabButtons(2, 0);

@@ -14,25 +14,29 @@ void Undo_Clear(uint16_t index) {
     e = {};
 }
 
-// The new arrays are had before the old ones go, so a failure keeps the entry whole.
-int SaveUndo(uint16_t index) {
-    box_savetype* boxdata = (box_savetype*)calloc((size_t)(nboxes > 0 ? nboxes : 1), sizeof(box_savetype));
-    joint_savetype* jointdata = njoints ? (joint_savetype*)calloc(njoints, sizeof(joint_savetype)) : nullptr;
+// The live scene's records in new arrays; false, with nothing allocated, when the
+// memory cannot be had.
+static bool Capture(undo_entry_type* e) {
+    size_t nbox = (size_t)(nboxes > 0 ? nboxes : 1);
+    box_savetype* boxdata = (box_savetype*)save_alloc(nbox, sizeof(box_savetype));
+    joint_savetype* jointdata = njoints ? (joint_savetype*)save_alloc(njoints, sizeof(joint_savetype)) : nullptr;
     if (!boxdata || (njoints && !jointdata)) {
         free(boxdata);
         free(jointdata);
-        return 0;
+        return false;
     }
     SaveBoxes(boxdata);
     SaveJoints(jointdata);
+    *e = {Box2D_Stuff.gravitysetting, (int16_t)nboxes, boxdata, (int16_t)njoints, jointdata};
+    return true;
+}
 
+// The snapshot is taken before the old arrays go, so a failure keeps the entry whole.
+int SaveUndo(uint16_t index) {
+    undo_entry_type e;
+    if (!Capture(&e)) return 0;
     Undo_Clear(index);
-    undo_entry_type& e = undo.entry[index];
-    e.gravitysetting = Box2D_Stuff.gravitysetting;
-    e.nbox = (int16_t)nboxes;
-    e.boxdata = boxdata;
-    e.njoint = njoints;
-    e.jointdata = jointdata;
+    undo.entry[index] = e;
     return 1;
 }
 
@@ -44,10 +48,11 @@ void InitUndo() {
 }
 
 // A snapshot of the live scene after the current one; a full list drops its oldest.
-// When the memory cannot be had, pos and top go back to what they were (less the
-// dropped entry), so they never point at an empty entry.
+// The snapshot is taken first: when its memory cannot be had, the history stays
+// exactly as it was.
 static void Push() {
-    int16_t top = undo.top;
+    undo_entry_type e;
+    if (!Capture(&e)) return;
     undo.pos += 1;
     if (undo.top < undo.pos) undo.top = undo.pos;
     if (undo.pos > UNDO_SIZE - 1) {
@@ -56,11 +61,9 @@ static void Push() {
         undo.entry[UNDO_SIZE - 1] = {};
         undo.pos = UNDO_SIZE - 1;
         undo.top = UNDO_SIZE - 1;
-        top = UNDO_SIZE - 2;
     }
-    if (SaveUndo((uint16_t)undo.pos)) return;
-    undo.pos -= 1;
-    undo.top = top;
+    Undo_Clear((uint16_t)undo.pos);
+    undo.entry[undo.pos] = e;
 }
 
 void Undo_Save() { Push(); }
@@ -73,6 +76,7 @@ static int Restore(int16_t index) {
     LoadBoxes(e.nbox, e.boxdata);
     LoadJoints(e.njoint, e.jointdata);
     Gui_SetGravity(e.gravitysetting);
+    Save_PairRestoredBodies();
     return 1;
 }
 
@@ -82,7 +86,9 @@ void Undo_Load(int16_t index) {
 
 void Undo_Undo() {
     if (undo.pos <= 0) return;
-    if (undo.pos == undo.top) Push();  // the present becomes the redo target
+    // The present becomes the redo target; without memory for it, undo still steps
+    // back, and redo returns to the latest recorded snapshot instead.
+    if (undo.pos == undo.top) Push();
     undo.pos -= 1;
     if (!Restore(undo.pos)) undo.pos += 1;
 }

@@ -318,6 +318,10 @@ struct fat_fileops {
 extern fat_fileops fat_files;           // the layer in use
 extern const fat_fileops fat_systemfiles;  // the system's own
 
+// Where the arrays of records (of `save` and of the undo history) get their zeroed
+// memory: calloc, unless a test makes it fail. A failed allocation changes nothing.
+extern void* (*save_alloc)(size_t count, size_t size);
+
 // Capture of the live scene: records 1 .. nboxes-1 of dest, and njoints joint records.
 void SaveBoxes(box_savetype* dest);
 void SaveJoints(joint_savetype* dest);
@@ -331,6 +335,10 @@ int Save_CheckScene(int32_t nbox, const box_savetype* boxdata, int32_t njoint, c
 // Save_CheckScene refuses the records.
 int Save_RestoreScene(int16_t gravitysetting, int32_t nbox, const box_savetype* boxdata, int32_t njoint,
                       const joint_savetype* jointdata);
+// After a restore: lets Box2D pair the restored bodies now, which empties the list of
+// new and moved proxies it otherwise keeps until the next step (and searches at every
+// body destroyed). Changes no body's position, speed, angle or sleep state.
+void Save_PairRestoredBodies();
 
 // One record as its file bytes, and back.
 void Save_PutBox(uint8_t out[SAVE_BOXSIZE], const box_savetype& box);

@@ -60,6 +60,8 @@ static int SysRename(const char* from, const char* to, int noreplace) {
 const fat_fileops fat_systemfiles = {SysOpen, SysRead, SysWrite, SysSync, SysClose, SysRename, SysRemove};
 fat_fileops fat_files = fat_systemfiles;
 
+void* (*save_alloc)(size_t count, size_t size) = calloc;
+
 // ---------------------------------------------------------------------------------
 // Records as bytes
 // ---------------------------------------------------------------------------------
@@ -279,12 +281,25 @@ void LoadJoints(int16_t count, const joint_savetype* src) {
     }
 }
 
+// Box2D keeps every new or moved proxy in a move buffer that only a step empties, and
+// each destroyed proxy searches that buffer; restores one after another without a step
+// (undo pressed again and again in a paused scene) would search ever longer buffers.
+// A step of length 0 pairs the buffered proxies and empties the buffer. It solves
+// nothing (no velocity, position or sleep timer changes at dt = 0); updating the new
+// contacts can only wake bodies, and every body here but the static anchor was just
+// created, so awake already. The next real step then finds the same contacts and
+// manifolds it would have found itself.
+void Save_PairRestoredBodies() {
+    Box2D_Stuff.world->Step(0.0f, 1, 1);
+}
+
 int Save_RestoreScene(int16_t gravitysetting, int32_t nbox, const box_savetype* boxdata, int32_t njoint,
                       const joint_savetype* jointdata) {
     if (!Save_CheckScene(nbox, boxdata, njoint, jointdata)) return 0;
     LoadBoxes((int16_t)nbox, boxdata);
     if (njoint != 0) LoadJoints((int16_t)njoint, jointdata);
     Gui_SetGravity(gravitysetting);
+    Save_PairRestoredBodies();
     return 1;
 }
 
@@ -350,8 +365,8 @@ static int ReadRecords(fat_reader* r, bool old, save_type* out) {
     const uint8_t* jointbytes = Take(r, (size_t)SAVE_JOINTSIZE * njoint);
     if (!r->ok || r->left != 0) return 0;  // short, or something after the last record
 
-    box_savetype* boxdata = (box_savetype*)calloc(nbox ? nbox : 1, sizeof(box_savetype));
-    joint_savetype* jointdata = njoint ? (joint_savetype*)calloc(njoint, sizeof(joint_savetype)) : nullptr;
+    box_savetype* boxdata = (box_savetype*)save_alloc(nbox ? nbox : 1, sizeof(box_savetype));
+    joint_savetype* jointdata = njoint ? (joint_savetype*)save_alloc(njoint, sizeof(joint_savetype)) : nullptr;
     if (!boxdata || (njoint && !jointdata)) {
         free(boxdata);
         free(jointdata);
@@ -569,9 +584,11 @@ static bool Matches(const char* glob, const char* name) {
     return *glob == *name && Matches(glob + 1, name + 1);
 }
 
+// A regular file, or a link to one (followed, so a link to a scene in another
+// directory loads like the scene itself).
 static bool IsRegularFile(DIR* dir, const dirent* entry) {
     if (entry->d_type == DT_REG) return true;
-    if (entry->d_type != DT_UNKNOWN) return false;
+    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return false;
     struct stat st;
     return fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }

@@ -21,10 +21,20 @@
         }                                                     \
     } while (0)
 
+static MyDestructionListener fuzz_listener;
+
+// Every input starts from the start-up scene (a new world with the anchor and the
+// ground, a history of one snapshot), so that a finding replays from its input alone.
 inline void Fuzz_StartProgram() {
-    static MyDestructionListener listener;
     static bool started;
-    if (started) return;
+    if (started) {
+        ClearAll();
+        UpdateAll(0);
+        InitWorld();
+        Box2D_Stuff.world->SetDestructionListener(&fuzz_listener);
+        InitUndo();
+        return;
+    }
     started = true;
     Headless_Reset();
     ZB_Init();
@@ -36,7 +46,7 @@ inline void Fuzz_StartProgram() {
     Gui_InitSprites();
     InitSave();
     InitUndo();
-    Box2D_Stuff.world->SetDestructionListener(&listener);
+    Box2D_Stuff.world->SetDestructionListener(&fuzz_listener);
 }
 
 // The tables agree with the world: every listed object has a body at a finite place,

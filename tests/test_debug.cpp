@@ -86,6 +86,8 @@ TEST_F(Debug, BecomesAScreenSizedTileLayerWithSixteenColours) {
     // 240 / 6 columns and 320 / 6 rows: the bottom two pixel rows are not covered.
     EXPECT_EQ(debug_width, 40);
     EXPECT_EQ(debug_height, 53);
+    EXPECT_EQ(bg.width, 240);
+    EXPECT_EQ(bg.height, 320);
     EXPECT_EQ(bg.width / bg.tilew, 40);
     EXPECT_EQ(bg.height / bg.tileh, 53);
     const uint16_t colors[16] = {0xFFFF, 0xF800, 0x07E0, 0x001F, 0xF81F, 0x07FF, 0xFFE0, 0xCE79, 0xA534};
@@ -192,6 +194,24 @@ TEST_F(Debug, ColourLastsForOneCall) {
     const int expect[] = {6, 2, 15, 15, 15};
     for (int x = 0; x < 5; x++) EXPECT_EQ(ColorOf(Cell(x, 3)), expect[x]) << "cell " << x;
     EXPECT_EQ(zb_debug_color, 6);
+}
+
+TEST_F(Debug, TheColourCharacterCountsFromTheDigitZero) {
+    // The character minus '0': ':' to '?' reach 10 to 15; hex letters do the same, and
+    // a character that would give a colour past 15 keeps the colour.
+    const struct {
+        char c;
+        int color;
+    } cases[] = {{'0', 0}, {'9', 9}, {':', 10}, {'?', 15}, {'A', 10}, {'f', 15}, {'@', 4}, {'z', 4}, {'/', 4}};
+    for (const auto& c : cases) {
+        zb_debug_color = 4;
+        const char format[] = {'%', 'c', c.c, 'X', 0};
+        ZB_DebugText(0, 1, format);
+        EXPECT_EQ(Text(0, 1, 2), "X ") << c.c;
+        EXPECT_EQ(ColorOf(Cell(0, 1)), c.color) << c.c;
+        EXPECT_EQ(zb_debug_color, 4) << c.c;
+    }
+    zb_debug_color = 0;
 }
 
 TEST_F(Debug, LinesWrapAndNewLinesFollowTheLastRow) {

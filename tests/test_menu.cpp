@@ -1,19 +1,12 @@
 // The menu bar: its sprites, the press owner, tabs and tools, the description box,
 // the gravity slider, the save-tab commands and the dispatch to the tools.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app.h"
 #include "headless/headless.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -128,6 +121,8 @@ TEST_F(MenuTest, StartsWithPlotTabOpenAndEverySpriteInPlace) {
     }
     EXPECT_EQ(menu_shown, 1);
     EXPECT_EQ(Box2D_Stuff.tool, 10);
+    EXPECT_EQ(Box2D_Stuff.playing, 1);
+    EXPECT_EQ(Box2D_Stuff.newdynamic, 1);
     EXPECT_EQ(Box2D_Stuff.gravitysetting, 60);
     EXPECT_EQ(Box2D_Stuff.world->GetGravity(), b2Vec2(0.0f, 3.0f));
     ASSERT_NE(pin_spr, nullptr);
@@ -179,6 +174,59 @@ TEST_F(MenuTest, PlayButtonAndActionKeyTogglePlay) {
     // Button and key in the same frame: both run, so play ends where it began.
     Frame(true, kPlay, true);
     EXPECT_EQ(Box2D_Stuff.playing, 1);
+    EXPECT_EQ(Box2D_Stuff.owner, 1);
+}
+
+TEST_F(MenuTest, PressesTheBarOwnsTakeNoUndoStep) {
+    struct Case {
+        const char* name;
+        std::vector<Point> path;  // one press, lifted at the last point
+        bool key;                 // the action key in the press's second frame
+    };
+    const Case cases[] = {
+        {"play button", {kPlay}, false},
+        {"switch", {kSwitch}, false},
+        {"knob drag", {kKnob, {154, 290}}, false},
+        {"tab", {kMoveTab}, false},
+        {"save tab released away from its buttons", {kSaveTab, {120, 284}}, false},
+        {"action key during a tool press", {kWorld, {130, 130}, {150, 150}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        InitUndo();
+        for (size_t k = 0; k < c.path.size(); k++) Frame(true, c.path[k], c.key && k == 1);
+        Release(c.path.back());
+        EXPECT_EQ(undo.pos, 0);
+        EXPECT_EQ(undo.top, 0);
+        EXPECT_EQ(nboxes, 2);
+    }
+    // Every release the bar did not own is a step, even one no tool used.
+    SetUp();
+    InitUndo();
+    Slide({kWorld, {130, 130}});
+    EXPECT_EQ(undo.pos, 1);
+    EXPECT_EQ(nboxes, 3);
+    Box2D_Stuff.tool = 4;
+    Tap(kWorld);
+    EXPECT_EQ(undo.pos, 2);
+    EXPECT_EQ(nboxes, 3);
+}
+
+TEST_F(MenuTest, UndoAndRedoButtonsStepThroughTheHistory) {
+    const Point undo_button = {203, 284}, redo_button = {227, 284};
+    InitUndo();
+    Slide({kWorld, {130, 130}});
+    ASSERT_EQ(nboxes, 3);
+    ASSERT_EQ(undo.pos, 1);
+    // The first undo keeps the present as the redo target and returns to the box as
+    // it was made; the second goes back to the empty world.
+    Tap(undo_button);
+    EXPECT_EQ((std::vector<int>{undo.pos, undo.top, nboxes}), (std::vector<int>{1, 2, 3}));
+    Tap(undo_button);
+    EXPECT_EQ((std::vector<int>{undo.pos, undo.top, nboxes}), (std::vector<int>{0, 2, 2}));
+    Tap(redo_button);
+    EXPECT_EQ((std::vector<int>{undo.pos, undo.top, nboxes}), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(Box2D_Stuff.owner, 1);
 }
 
@@ -641,69 +689,6 @@ TEST_F(MenuTest, GrabEndsWhenTheStylusIsUp) {
     move.index = 1;
     Tap(kPlay);  // also when the bar owns the press
     EXPECT_EQ(move.index, -1);
-}
-
-// ---------------------------------------------------------------------------------
-// Scenarios through tumble-replay: each tests/replay/menu_*.replay states the dump
-// lines it must produce as "# expect: LINE" comments, and its exit status as
-// "# expect status: N" (0 when absent). Only the output lines whose first word
-// appears among the expected lines are compared, in order.
-// ---------------------------------------------------------------------------------
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string FirstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-TEST(MenuReplay, ScenariosShowWhatTheyExpect) {
-    fs::path folder = fs::path(TUMBLE_SOURCE_DIR) / "tests" / "replay";
-    std::vector<fs::path> scripts;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("menu_", 0) == 0 && entry.path().extension() == ".replay") scripts.push_back(entry.path());
-    }
-    ASSERT_FALSE(scripts.empty());
-    char pattern[] = "/tmp/test_menu-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path work = pattern;
-    for (const fs::path& script : scripts) {
-        SCOPED_TRACE(script.filename().string());
-        std::vector<std::string> expected;
-        std::set<std::string> words;
-        int status = 0;
-        const std::string tag = "# expect: ", status_tag = "# expect status: ";
-        for (const std::string& line : Lines(ReadFile(script))) {
-            if (line.rfind(tag, 0) == 0) {
-                expected.push_back(line.substr(tag.size()));
-                words.insert(FirstWord(expected.back()));
-            }
-            if (line.rfind(status_tag, 0) == 0) status = std::stoi(line.substr(status_tag.size()));
-        }
-        ASSERT_FALSE(expected.empty());
-
-        fs::path out = work / "out.txt";
-        std::string command = "cd '" + work.string() + "' && timeout 300 '" TUMBLE_REPLAY "' '" +
-                              script.string() + "' > '" + out.string() + "' 2> '" + (work / "err.txt").string() + "'";
-        int run = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(run));
-        EXPECT_EQ(WEXITSTATUS(run), status);
-        std::vector<std::string> shown;
-        for (const std::string& line : Lines(ReadFile(out)))
-            if (words.count(FirstWord(line))) shown.push_back(line);
-        EXPECT_EQ(shown, expected);
-    }
-    fs::remove_all(work);
 }
 
 }  // namespace

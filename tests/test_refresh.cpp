@@ -416,6 +416,21 @@ TEST_F(Refresh, CloseEndsTheWaitAndLaterRefreshesReturnAtOnce) {
     ZB_ForTime(1000, [](uint8_t) { ZB_Refresh(); });
     EXPECT_EQ(Platform_Ticks(), t);
     EXPECT_EQ(frameends, 3);
+
+    // Re-initialising the framework does not bring the window back: still no frames.
+    ZB_Init();
+    ZB_Refresh();
+    EXPECT_EQ(zb_quit, 1);
+    EXPECT_EQ(Platform_Ticks(), t);
+    EXPECT_EQ(frameends, 3);
+
+    // A fresh start of the shell does, with a new window.
+    zb_resetframeloop();
+    EXPECT_EQ(zb_quit, 0);
+    ASSERT_TRUE(Platform_OpenWindow(ZB_WIDTH, HEIGHT, "test", MainProc));
+    ZB_Refresh();
+    EXPECT_EQ(frameends, 4);
+    EXPECT_GT(Platform_Ticks(), t);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,6 +36,22 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+bool ReadPng(const fs::path& path, Picture* picture) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture->width = image.width;
+    picture->height = image.height;
+    picture->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
 }
 
 class ReplayTest : public ::testing::Test {
@@ -76,42 +93,138 @@ TEST_F(ReplayTest, ScriptFromStandardInput) {
     EXPECT_EQ(piped.out, file.out);
 }
 
-// Each app_*.replay scenario in tests/replay carries what it must show: "#> " lines
-// of standard output and "#2> " lines of standard error, each in order, and "#exit N".
-TEST_F(ReplayTest, ReplayScenarios) {
-    std::vector<fs::path> scenarios;
-    for (const fs::directory_entry& entry : fs::directory_iterator(TUMBLE_SOURCE_DIR "/tests/replay"))
-        if (entry.path().filename().string().rfind("app_", 0) == 0 && entry.path().extension() == ".replay")
-            scenarios.push_back(entry.path());
-    std::sort(scenarios.begin(), scenarios.end());
-    ASSERT_FALSE(scenarios.empty());
+// ---- The scenarios in tests/replay ------------------------------------------------
+//
+// Every tests/replay/*.replay says in comments what its run must show:
+//   #> TEXT    a line that the `dump -` before it prints; the lines under one dump
+//              appear in its output in the order given, other lines may come between
+//   #2> TEXT   a line of standard error; these appear in the order given
+//   #exit N    the exit status (0 when absent)
+//   #pixel FILE X Y C   the shot FILE shows the RGB565 colour C (hex) at (X, Y)
+// The long generated sessions soak*.replay state nothing; test_soak checks them.
 
-    for (const fs::path& scenario : scenarios) {
-        SCOPED_TRACE(scenario.filename().string());
-        std::string script = ReadFile(scenario);
-        std::vector<std::string> out, err;
-        int status = 0;
-        for (const std::string& line : Lines(script)) {
-            if (line.rfind("#> ", 0) == 0) out.push_back(line.substr(3));
-            if (line.rfind("#2> ", 0) == 0) err.push_back(line.substr(4));
-            if (line.rfind("#exit ", 0) == 0) status = std::stoi(line.substr(6));
+struct Pixel {
+    std::string file;
+    int x = -1, y = -1;
+    unsigned colour = 0;
+    bool parsed = false;
+};
+
+struct Expected {
+    std::vector<std::vector<std::string>> dumps;  // the #> lines of each `dump -`, in script order
+    std::vector<std::string> err;
+    std::vector<Pixel> pixels;
+    int status = 0;
+    int stated = 0;    // expectation lines of any kind
+    int orphans = 0;   // #> lines with no `dump -` above them
+};
+
+Expected ReadExpected(const std::string& script) {
+    Expected e;
+    for (const std::string& line : Lines(script)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string command, file;
+        words >> command >> file;
+        if (command == "dump" && file == "-") e.dumps.emplace_back();
+        if (line.rfind("#> ", 0) == 0) {
+            ++e.stated;
+            if (e.dumps.empty())
+                ++e.orphans;
+            else
+                e.dumps.back().push_back(line.substr(3));
+        } else if (line.rfind("#2> ", 0) == 0) {
+            ++e.stated;
+            e.err.push_back(line.substr(4));
+        } else if (line.rfind("#exit ", 0) == 0) {
+            ++e.stated;
+            e.status = std::stoi(line.substr(6));
+        } else if (line.rfind("#pixel ", 0) == 0) {
+            ++e.stated;
+            Pixel p;
+            std::istringstream fields(line.substr(7));
+            fields >> p.file >> p.x >> p.y >> std::hex >> p.colour;
+            p.parsed = !fields.fail() && p.x >= 0 && p.y >= 0;
+            e.pixels.push_back(p);
         }
-        Outcome run = Replay(script);
-        EXPECT_EQ(run.status, status) << run.err;
-        for (auto [wanted, got] : {std::pair{&out, &run.out}, std::pair{&err, &run.err}}) {
-            std::vector<std::string> lines = Lines(*got);
-            auto next = lines.begin();
-            for (const std::string& line : *wanted) {
-                next = std::find(next, lines.end(), line);
-                EXPECT_NE(next, lines.end()) << "missing, or out of order: " << line << "\nin:\n" << *got;
-                if (next == lines.end()) break;
-                ++next;
-            }
+    }
+    return e;
+}
+
+// Standard output cut into the dumps it holds: each begins with its "frame" line.
+std::vector<std::vector<std::string>> DumpsIn(const std::string& out) {
+    std::vector<std::vector<std::string>> dumps;
+    for (const std::string& line : Lines(out)) {
+        if (line.rfind("frame ", 0) == 0 || dumps.empty()) dumps.emplace_back();
+        dumps.back().push_back(line);
+    }
+    return dumps;
+}
+
+// Whether `wanted` appears in `lines` in order, other lines allowed between.
+bool InOrder(const std::vector<std::string>& wanted, const std::vector<std::string>& lines, std::string* missing) {
+    auto next = lines.begin();
+    for (const std::string& line : wanted) {
+        next = std::find(next, lines.end(), line);
+        if (next == lines.end()) {
+            *missing = line;
+            return false;
         }
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ++next;
+    }
+    return true;
+}
+
+std::vector<std::string> Scenarios() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(TUMBLE_SOURCE_DIR "/tests/replay")) {
+        std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".replay" && stem.rfind("soak", 0) != 0) names.push_back(stem);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ReplayScenario : public ReplayTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ReplayScenario, ShowsWhatItStates) {
+    std::string script = ReadFile(fs::path(TUMBLE_SOURCE_DIR "/tests/replay") / (GetParam() + ".replay"));
+    Expected wanted = ReadExpected(script);
+    ASSERT_GT(wanted.stated, 0) << "the scenario states nothing to check";
+    ASSERT_EQ(wanted.orphans, 0) << "#> lines must follow the `dump -` they belong to";
+
+    Outcome run = Replay(script);
+    EXPECT_EQ(run.status, wanted.status) << run.err;
+    std::vector<std::vector<std::string>> dumps = DumpsIn(run.out);
+    for (size_t d = 0; d < wanted.dumps.size(); ++d) {
+        if (wanted.dumps[d].empty()) continue;
+        ASSERT_LT(d, dumps.size()) << "dump " << d + 1 << " was not printed:\n" << run.out << run.err;
+        std::string missing;
+        EXPECT_TRUE(InOrder(wanted.dumps[d], dumps[d], &missing))
+            << "dump " << d + 1 << " lacks, or has out of order: " << missing << "\nin:\n" << run.out;
+    }
+    std::string missing;
+    EXPECT_TRUE(InOrder(wanted.err, Lines(run.err), &missing))
+        << "standard error lacks, or has out of order: " << missing << "\nin:\n" << run.err;
+    for (const Pixel& p : wanted.pixels) {
+        SCOPED_TRACE("#pixel " + p.file + " " + std::to_string(p.x) + " " + std::to_string(p.y));
+        ASSERT_TRUE(p.parsed) << "needs FILE X Y and a hex colour";
+        Picture shot;
+        ASSERT_TRUE(ReadPng(dir / p.file, &shot)) << "no such shot";
+        ASSERT_LT((uint32_t)p.x, shot.width);
+        ASSERT_LT((uint32_t)p.y, shot.height);
+        const uint8_t* rgb = &shot.rgb[((size_t)p.y * shot.width + p.x) * 3];
+        unsigned colour = ((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3);
+        EXPECT_EQ(colour, p.colour) << std::hex << colour << " instead of " << p.colour;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Every, ReplayScenario, ::testing::ValuesIn(Scenarios()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return name;
+                         });
 
 TEST_F(ReplayTest, FramesAddUpAcrossCommands) {
     Outcome run = Replay("# warm up\n\nframes 5   # five\ndump -\nframes 1\nframes 2\ndump -\nquit\nframes 9\ndump -\n");
@@ -208,22 +321,6 @@ TEST_F(ReplayTest, OutputThatCannotBeWrittenFails) {
     EXPECT_NE(run.err.find("1: cannot write no/such/dir/state.txt"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("2: cannot write no/such/dir/screen.png"), std::string::npos) << run.err;
     EXPECT_TRUE(fs::exists(dir / "ok.txt"));
-}
-
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool ReadPng(const fs::path& path, Picture* picture) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture->width = image.width;
-    picture->height = image.height;
-    picture->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
 }
 
 TEST_F(ReplayTest, ShotIsAPngOfTheProfilesSize) {

@@ -1,7 +1,6 @@
 // The save and load pages: layout of a page, the choice a tap makes, the miniature,
-// the two menu actions, and the scenes_*.replay scenarios.
+// and the two menu actions.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,6 +223,31 @@ TEST_F(SavePageTest, TapsChooseCellsAcrossPages) {
     }
 }
 
+// Every column's right edge x = 48 + 46c and every row's lower edge y = 85 + 51r
+// still hit their cell; one pixel further lies in the gap.
+TEST_F(SavePageTest, TouchAreasEndOnePixelPastTheMiniature) {
+    MakeFiles(25);
+    for (int i = 0; i < 5; i++) {
+        struct Case {
+            Point tap;
+            int16_t choice;
+        };
+        const int16_t x = (int16_t)(48 + 46 * i), y = (int16_t)(85 + 51 * i);
+        const Case cases[] = {
+            {{x, 60}, (int16_t)i},
+            {{(int16_t)(x + 1), 60}, SAVE_CANCEL},
+            {{20, y}, (int16_t)(5 * i)},
+            {{20, (int16_t)(y + 1)}, SAVE_CANCEL},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << "tap " << k.tap.x << "," << k.tap.y);
+            taps = {k.tap, kBack};
+            EXPECT_EQ(GetSaveSlot(0), k.choice);
+            taps.clear();
+        }
+    }
+}
+
 TEST_F(SavePageTest, ClosedWindowEndsThePage) {
     PlatformEvent close = {};
     close.type = PLATFORM_CLOSE;
@@ -299,11 +322,63 @@ TEST_F(SavePageTest, EmptyCellAfterAShorterListingChangesNothing) {
     EXPECT_FALSE(noticeseen) << "an empty cell is no failure";
 }
 
+// With Scene000 .. Scene998 taken the New File tile writes nothing, replaces nothing
+// and says so.
+TEST_F(SavePageTest, NewFileWithEveryNameTakenChangesNothingAndSaysSo) {
+    for (int n = 0; n < 999; n++) {
+        char name[32];
+        snprintf(name, sizeof name, "Scene%03d.scn", n);
+        std::ofstream(dir / name, std::ios::binary) << "old";
+    }
+    auto before = Snapshot(dir);
+    taps = {Cell(0)};
+    Gui_Save();
+    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_TRUE(noticeseen);
+    ExpectClosed();
+}
+
+int alloc_calls, alloc_fail_at;
+void* FailingAlloc(size_t n, size_t size) { return alloc_calls++ == alloc_fail_at ? nullptr : calloc(n, size); }
+
+// A save or load whose record memory cannot be had changes neither the files nor the
+// scene, and says so.
+TEST_F(SavePageTest, SaveAndLoadWithoutMemoryChangeNothing) {
+    MakeFiles(2);
+    Phy_CreateBox(Box2D_Stuff.world, 1, 30, 30, 5, 5);
+    auto before = Snapshot(dir);
+    struct Case {
+        const char* what;
+        void (*action)();
+        Point tap;
+    };
+    const Case cases[] = {
+        {"save as a new file", Gui_Save, Cell(0)},
+        {"save over a file", Gui_Save, Cell(1)},
+        {"load", Gui_Load, Cell(0)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        noticeseen = false;
+        taps = {k.tap};
+        alloc_calls = 0;
+        alloc_fail_at = 0;
+        save_alloc = FailingAlloc;
+        k.action();
+        save_alloc = calloc;
+        EXPECT_EQ(Snapshot(dir), before);
+        EXPECT_EQ(nboxes, 3);
+        EXPECT_TRUE(noticeseen);
+        EXPECT_EQ(save.boxdata, nullptr);
+    }
+}
+
 TEST_F(SavePageTest, LoadRestoresTheSceneAndADamagedFileLeavesItWithANotice) {
     MakeFiles(2);  // scenes of the anchor only
     std::ofstream(dir / "Scene002.scn", std::ios::binary) << "damaged";
     Phy_CreateBox(Box2D_Stuff.world, 1, 30, 30, 5, 5);
 
+    const uint16_t pos = undo.pos, top = undo.top;
     taps = {Cell(2)};
     Gui_Load();
     EXPECT_EQ(nboxes, 3) << "the scene stays";
@@ -311,6 +386,8 @@ TEST_F(SavePageTest, LoadRestoresTheSceneAndADamagedFileLeavesItWithANotice) {
     ExpectClosed();
     EXPECT_EQ(ZB_TextSlot[1][2].count, 0);
     EXPECT_EQ(zb_bg[1].prio, 1);
+    EXPECT_EQ(undo.pos, pos) << "a refused load takes no undo step";
+    EXPECT_EQ(undo.top, top);
 
     noticeseen = false;
     taps = {Cell(0)};
@@ -318,50 +395,10 @@ TEST_F(SavePageTest, LoadRestoresTheSceneAndADamagedFileLeavesItWithANotice) {
     EXPECT_EQ(nboxes, 1);
     EXPECT_FALSE(noticeseen);
     EXPECT_EQ(save.boxdata, nullptr);
-}
-
-// ---------------------------------------------------------------------------------
-// Replay scenarios
-// ---------------------------------------------------------------------------------
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Each scenes_*.replay carries "#> " lines that its standard output must show in order.
-TEST(SceneReplay, Scenarios) {
-    std::vector<fs::path> scenarios;
-    for (const auto& entry : fs::directory_iterator(TUMBLE_SOURCE_DIR "/tests/replay"))
-        if (entry.path().filename().string().rfind("scenes_", 0) == 0) scenarios.push_back(entry.path());
-    std::sort(scenarios.begin(), scenarios.end());
-    ASSERT_FALSE(scenarios.empty());
-    for (const fs::path& scenario : scenarios) {
-        SCOPED_TRACE(scenario.filename().string());
-        char pattern[] = "/tmp/test_savepage_replay-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fs::path work = pattern;
-        std::string command = "cd '" + work.string() + "' && TMPDIR='" + work.string() + "' timeout 300 '" TUMBLE_REPLAY
-                              "' '" + scenario.string() + "' > out.txt 2> err.txt";
-        int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(work / "err.txt");
-        std::vector<std::string> out = Lines(ReadText(work / "out.txt"));
-        auto next = out.begin();
-        for (const std::string& line : Lines(ReadText(scenario))) {
-            if (line.rfind("#> ", 0) != 0) continue;
-            next = std::find(next, out.end(), line.substr(3));
-            ASSERT_NE(next, out.end()) << "missing, or out of order: " << line << "\nin:\n" << ReadText(work / "out.txt");
-            ++next;
-        }
-        fs::remove_all(work);
-    }
+    EXPECT_EQ(undo.pos, pos + 2) << "the states before and after the load";
+    Undo_Undo();  // first back to the loaded state as recorded, then before the load
+    Undo_Undo();
+    EXPECT_EQ(nboxes, 3) << "undo returns to the scene before the load";
 }
 
 }  // namespace

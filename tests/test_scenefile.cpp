@@ -377,6 +377,7 @@ TEST_F(DamagedFileTest, BadCountsPositionsAndValuesAreRefused) {
         {"h", [](Bytes& f) { SetF32(f, kBox2 + 16, bad); }},
         {"angle", [](Bytes& f) { SetF32(f, kBox2 + 20, bad); }},
         {"vx", [](Bytes& f) { SetF32(f, kBox2 + 24, bad); }},
+        {"vy", [](Bytes& f) { SetF32(f, kBox2 + 28, bad); }},
         {"vangle", [](Bytes& f) { SetF32(f, kBox2 + 32, bad); }},
         {"circle radius", [](Bytes& f) { SetF32(f, kBox2 + 36 + 12, bad); }},
         {"anchor", [](Bytes& f) { SetF32(f, kJoint0 + 12, bad); }},
@@ -422,11 +423,14 @@ TEST_F(SceneFileTest, NewSaveTakesTheFirstFreeNumberAndNeverReplacesAFile) {
     std::vector<std::string> all, many;
     for (int n = 0; n < 999; n++) all.push_back("Scene" + std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n) + ".scn");
     many.assign(all.begin(), all.begin() + 200);
+    std::vector<std::string> gap = many;
+    gap.erase(gap.begin() + 150);
     const Case cases[] = {
         {"empty directory", {}, "Scene000.scn"},
         {"a gap", {"Scene000.scn", "Scene002.scn"}, "Scene001.scn"},
         {"lower case does not occupy 000", {"scene000.scn"}, "Scene000.scn"},
         {"200 files, more than a listing holds", many, "Scene200.scn"},
+        {"a gap beyond what the listing holds", gap, "Scene150.scn"},
         {"000 to 998 all present", all, nullptr},
     };
     for (const Case& k : cases) {
@@ -529,6 +533,42 @@ TEST_F(SceneFileTest, FailedSaveLeavesTheOldFileAndNoPartialFile) {
     EXPECT_EQ(ReadBytes(dir / "Scene000.scn").size(), size);
 }
 
+// The final rename never replaces a file, even when the name looked free: here the
+// layer cannot see which files exist (as when another program creates one at that
+// moment), and the save still finds the first name not taken.
+TEST_F(SceneFileTest, NewSaveNeverReplacesAFileItCouldNotSee) {
+    for (int n = 0; n < 200; n++) {
+        char name[32];
+        snprintf(name, sizeof name, "Scene%03d.scn", n);
+        WriteBytes(dir / name, Bytes{'o', 'l', 'd'});
+    }
+    auto before = Snapshot(dir);
+    fat_files.open = [](const char* p, int mode) { return mode == 0 ? -1 : fat_systemfiles.open(p, mode); };
+    Capture();
+    EXPECT_EQ(FatSave(nullptr), 1);
+    fat_files = fat_systemfiles;
+    auto after = Snapshot(dir);
+    EXPECT_EQ(after["Scene200.scn"].size(), 3680u);
+    after.erase("Scene200.scn");
+    EXPECT_EQ(after, before);
+}
+
+// A save that was killed leaves its temporary file; the next save is not stopped by it.
+TEST_F(SceneFileTest, TemporaryFileOfAKilledSaveIsReplaced) {
+    for (const char* name : {"Scene000.scn", (const char*)nullptr}) {
+        SCOPED_TRACE(name ? "overwrite" : "new");
+        TearDown();
+        SetUp();
+        WriteBytes(dir / "Scene000.scn", Bytes{'o', 'l', 'd'});
+        WriteBytes(dir / (name ? ".Scene000.scn.tmp" : ".Scene001.scn.tmp"), Bytes{'h', 'a', 'l', 'f'});
+        Capture();
+        EXPECT_EQ(FatSave(name), 1);
+        auto files = Snapshot(dir);
+        EXPECT_EQ(files.size(), name ? 1u : 2u);
+        EXPECT_EQ(files[name ? "Scene000.scn" : "Scene001.scn"].size(), 3680u);
+    }
+}
+
 TEST_F(SceneFileTest, SaveIntoAMissingOrUnwritableDirectoryWritesNothing) {
     Capture();
     free(ZB_Path);
@@ -564,9 +604,14 @@ TEST_F(SceneFileTest, ListingIsSortedCappedAndClearsWhatItDoesNotFill) {
     for (const char* name : {"Scene002.scn", "Scene000.scn", "b.scn", "Scene001.scn", "x.scnx", "y.SCN", ".scn"})
         WriteBytes(dir / name, Bytes{1});
     fs::create_directory(dir / "folder.scn");
+    fs::create_symlink("Scene000.scn", dir / "c_link.scn");     // to a file: listed
+    fs::create_symlink("folder.scn", dir / "d_folderlink.scn");  // to a folder: not
+    fs::create_symlink("missing", dir / "e_dangling.scn");
     ZB_ListDirectoryExt(ZB_Path, "scn");
     std::vector<std::string> names(filenames, filenames + nfiles);
-    EXPECT_EQ(names, (std::vector<std::string>{".scn", "Scene000.scn", "Scene001.scn", "Scene002.scn", "b.scn"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".scn", "Scene000.scn", "Scene001.scn", "Scene002.scn", "b.scn",
+                                               "c_link.scn"}));
+    for (const char* link : {"c_link.scn", "d_folderlink.scn", "e_dangling.scn"}) fs::remove(dir / link);
 
     for (int n = 0; n < 140; n++) WriteBytes(dir / ("T" + std::to_string(1000 + n) + ".scn"), Bytes{1});
     ZB_ListDirectoryExt(ZB_Path, "scn");

@@ -1,17 +1,11 @@
 // The picking test and the move, angle, delete, plot and clone tools, driven through
 // whole presses as the action dispatch runs them.
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "objects_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -636,60 +630,6 @@ TEST_F(DispatchTest, FullJointTableNoticeOnlyWhenAJointWouldBeMade) {
         EXPECT_EQ(NoticeShown(), c.told);
         EXPECT_EQ(njoints, MAX_JOINTS);
     }
-}
-
-// ---------------------------------------------------------------------------------
-// Scenarios through tumble-replay
-// ---------------------------------------------------------------------------------
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// Each tests/replay/objects_*.replay states with "#> " comments the dump lines it must
-// print, in order (other lines may come between them); its shots must be written.
-TEST(ObjectsReplay, ScenariosShowWhatTheyExpect) {
-    std::vector<fs::path> scripts;
-    for (const auto& entry : fs::directory_iterator(fs::path(TUMBLE_SOURCE_DIR) / "tests" / "replay")) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind("objects_", 0) == 0 && entry.path().extension() == ".replay") scripts.push_back(entry.path());
-    }
-    std::sort(scripts.begin(), scripts.end());
-    ASSERT_FALSE(scripts.empty());
-    char pattern[] = "/tmp/test_tools-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path work = pattern;
-    for (const fs::path& script : scripts) {
-        SCOPED_TRACE(script.filename().string());
-        std::vector<std::string> wanted;
-        for (const std::string& line : Lines(ReadFile(script)))
-            if (line.rfind("#> ", 0) == 0) wanted.push_back(line.substr(3));
-        ASSERT_FALSE(wanted.empty());
-        std::string command = "cd '" + work.string() + "' && timeout 300 '" TUMBLE_REPLAY "' '" + script.string() +
-                              "' > out.txt 2> err.txt";
-        int run = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(run));
-        EXPECT_EQ(WEXITSTATUS(run), 0) << ReadFile(work / "err.txt");
-        std::string out = ReadFile(work / "out.txt");
-        std::vector<std::string> lines = Lines(out);
-        auto next = lines.begin();
-        for (const std::string& line : wanted) {
-            next = std::find(next, lines.end(), line);
-            ASSERT_NE(next, lines.end()) << "missing, or out of order: " << line << "\nin:\n" << out;
-            ++next;
-        }
-    }
-    fs::remove_all(work);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The undo history: snapshots at releases and around loads, undo that first records
-// the present, redo, the full list of 100, and snapshots that cannot be restored.
+// the present, redo, the full list of 100, snapshots that cannot be restored or whose
+// memory cannot be had, and restores that leave Box2D nothing to pair.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "app.h"
 #include "objects_fixture.h"
@@ -174,6 +177,244 @@ TEST_F(UndoTest, SnapshotThatFailsTheCheckIsNotRestored) {
     Undo_Redo();
     EXPECT_EQ(undo.pos, 2);
     EXPECT_EQ(boxes[boxindex[1]].body, ground);
+}
+
+// ---------------------------------------------------------------------------------
+// Snapshots without memory
+// ---------------------------------------------------------------------------------
+
+// An allocator for the record arrays that refuses its call number fail_at.
+int alloc_calls, alloc_fail_at = -1;
+void* FailingAlloc(size_t n, size_t size) { return alloc_calls++ == alloc_fail_at ? nullptr : calloc(n, size); }
+
+using EntryView = std::tuple<int, int, const void*, int, const void*>;
+
+// pos, top and every entry's fields and arrays, as a comparable picture.
+std::vector<EntryView> History() {
+    std::vector<EntryView> out = {{undo.pos, undo.top, nullptr, 0, nullptr}};
+    for (const undo_entry_type& e : undo.entry)
+        out.push_back({e.gravitysetting, e.nbox, e.boxdata, e.njoint, e.jointdata});
+    return out;
+}
+
+// 0 <= pos <= top <= 99; entries up to top hold whole snapshots, the rest none.
+void ExpectConsistent() {
+    ASSERT_LE(0, undo.pos);
+    ASSERT_LE(undo.pos, undo.top);
+    ASSERT_LE(undo.top, UNDO_SIZE - 1);
+    for (int i = 0; i < UNDO_SIZE; i++) {
+        const undo_entry_type& e = undo.entry[i];
+        if (i > undo.top) {
+            EXPECT_EQ(e.boxdata, nullptr) << i;
+            EXPECT_EQ(e.jointdata, nullptr) << i;
+            continue;
+        }
+        EXPECT_NE(e.boxdata, nullptr) << i;
+        EXPECT_EQ(e.jointdata != nullptr, e.njoint > 0) << i;
+    }
+}
+
+class UndoMemoryTest : public UndoTest {
+protected:
+    void TearDown() override { save_alloc = calloc; }
+
+    // Makes the next allocations fail from the given one on (0 = the box records,
+    // 1 = the joint records of a scene with joints).
+    void FailFrom(int call) {
+        alloc_calls = 0;
+        alloc_fail_at = call;
+        save_alloc = FailingAlloc;
+    }
+
+    // A scene with a joint, recorded as entry 1.
+    void PinnedBox() {
+        DrawBox(100, 50, 120, 70);
+        Box2D_Stuff.tool = 13;
+        Tap(Gui_PlotJoint, 110, 60);
+        ASSERT_EQ(njoints, 1);
+        Undo_Save();
+    }
+};
+
+TEST_F(UndoMemoryTest, SnapshotWithoutMemoryLeavesTheHistoryAsItWas) {
+    struct Case {
+        const char* what;
+        int fill;  // marks pushed first; 150 fills the list
+        int fail;  // the failing allocation
+        void (*action)();
+    };
+    const Case cases[] = {
+        {"push, box records", 0, 0, [] { Undo_Save(); }},
+        {"push, joint records", 0, 1, [] { Undo_Save(); }},
+        {"push into a full list drops nothing", 150, 0, [] { Undo_Save(); }},
+        {"push into a full list, joint records", 150, 1, [] { Undo_Save(); }},
+        {"push after undos", 5, 0, [] { Undo_Save(); }},
+        {"recording over an entry keeps it", 0, 1, [] { EXPECT_EQ(SaveUndo((uint16_t)undo.pos), 0); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        save_alloc = calloc;
+        Restart();
+        InitUndo();
+        for (int16_t g = 1; g <= k.fill; g++) Mark(g);
+        if (k.fill == 5) {
+            Undo_Undo();
+            Undo_Undo();
+        }
+        PinnedBox();
+        Gui_SetGravity(77);  // the live scene differs from the current snapshot
+        auto before = History();
+        FailFrom(k.fail);
+        k.action();
+        EXPECT_EQ(History(), before);
+        ExpectConsistent();
+        EXPECT_EQ(nboxes, 3);
+        EXPECT_EQ(Box2D_Stuff.gravitysetting, 77);
+
+        // With memory again the same push works.
+        save_alloc = calloc;
+        Undo_Save();
+        ExpectConsistent();
+        EXPECT_EQ(undo.entry[undo.pos].gravitysetting, 77);
+    }
+}
+
+TEST_F(UndoMemoryTest, UndoWithoutMemoryForThePresentStillStepsBack) {
+    Mark(10);  // 1
+    Mark(20);  // 2
+    Gui_SetGravity(33);  // the present, never recorded
+    FailFrom(0);
+    Undo_Undo();
+    save_alloc = calloc;
+    ExpectConsistent();
+    EXPECT_EQ(undo.pos, 1);
+    EXPECT_EQ(undo.top, 2);
+    EXPECT_EQ(Box2D_Stuff.gravitysetting, 10);
+    Undo_Redo();
+    EXPECT_EQ(undo.pos, 2);
+    EXPECT_EQ(Box2D_Stuff.gravitysetting, 20) << "the latest recorded snapshot";
+}
+
+// ---------------------------------------------------------------------------------
+// Restores and Box2D's move buffer
+// ---------------------------------------------------------------------------------
+
+// Counts the pairs Box2D's broad phase still has to make from its buffer of new and
+// moved proxies; the call empties the buffer, as a step does.
+struct PairProbe {
+    int pairs = 0;
+    void AddPair(void*, void*) { pairs++; }
+};
+
+int BufferedPairs() {
+    PairProbe probe;
+    auto& broadphase = const_cast<b2BroadPhase&>(Box2D_Stuff.world->GetContactManager().m_broadPhase);
+    broadphase.UpdatePairs(&probe);
+    return probe.pairs;
+}
+
+// Every body's full state (position, angle, speeds, sleep) and the composed frame.
+struct WorldPicture {
+    std::vector<float> bodies;
+    std::vector<uint16_t> screen;
+    bool operator==(const WorldPicture&) const = default;
+};
+
+WorldPicture Picture() {
+    WorldPicture out;
+    for (int32_t p = 0; p < nboxes; p++) {
+        const b2Body* b = boxes[boxindex[p]].body;
+        out.bodies.insert(out.bodies.end(), {b->GetPosition().x, b->GetPosition().y, b->GetAngle(),
+                                             b->GetLinearVelocity().x, b->GetLinearVelocity().y,
+                                             b->GetAngularVelocity(), (float)b->IsAwake()});
+    }
+    zb_whenrefresh(0, 1023);  // the frame composed into the back buffer
+    out.screen.assign(zb_buffer, zb_buffer + ZB_WIDTH * ZB_MAXHEIGHT);
+    return out;
+}
+
+class RestorePairingTest : public UndoTest {
+protected:
+    // A stack of touching boxes, a circle on a rod and a pin: many overlapping pairs.
+    void Stack() {
+        for (int i = 0; i < 6; i++) Phy_CreateBox(Box2D_Stuff.world, 1, 60 + 3 * i, 250 - 12 * i, 10, 6);
+        DrawBox(150, 150, 170, 170);
+        Box2D_Stuff.tool = 13;
+        Tap(Gui_PlotJoint, 160, 160);
+        Undo_Save();
+    }
+};
+
+TEST_F(RestorePairingTest, RestoresLeaveBox2DNothingToPair) {
+    Stack();
+    Idle(10);
+    ASSERT_GT(undo.pos, 1);
+    Undo_Undo();
+    EXPECT_EQ(BufferedPairs(), 0) << "after an undo";
+    Undo_Undo();
+    Undo_Redo();
+    Undo_Redo();
+    EXPECT_EQ(BufferedPairs(), 0) << "after restores with no step between";
+
+    box_savetype records[3] = {};
+    records[1] = {0, 0, 120, 264, 200, 4, 0, 0, 0, 0};
+    records[2] = {0, 1, 120, 255, 10, 6, 0, 0, 0, 0};  // resting on the ground
+    ASSERT_TRUE(Save_RestoreScene(60, 3, records, 0, nullptr));
+    EXPECT_EQ(BufferedPairs(), 0) << "after a load";
+
+    // The probe does see what a bare rebuild leaves behind.
+    LoadBoxes(3, records);
+    EXPECT_GT(BufferedPairs(), 0);
+}
+
+TEST_F(RestorePairingTest, PairingAfterARestoreChangesNoBodyAndNoPixel) {
+    struct Case {
+        const char* what;
+        bool playing;
+        int restores;  // of the same snapshot, with no step between
+        int frames;    // run afterwards, paused ones restart playing first
+    };
+    const Case cases[] = {
+        {"one restore while playing", true, 1, 150},
+        {"restores in a row while paused", false, 4, 150},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<WorldPicture> runs[2];
+        for (int pair = 0; pair < 2; pair++) {
+            Restart();
+            InitUndo();
+            Stack();
+            const int16_t entry = undo.pos;
+            Idle(20);  // let it move away from the snapshot
+            Box2D_Stuff.playing = k.playing;
+            for (int r = 0; r < k.restores; r++) {
+                if (pair) {
+                    Undo_Load(entry);
+                } else {
+                    const undo_entry_type& e = undo.entry[entry];
+                    LoadBoxes(e.nbox, e.boxdata);
+                    LoadJoints(e.njoint, e.jointdata);
+                    Gui_SetGravity(e.gravitysetting);
+                }
+            }
+            UpdateAll(1);
+            runs[pair].push_back(Picture());
+            Box2D_Stuff.playing = 1;
+            for (int f = 0; f < k.frames; f += 15) {
+                Idle(15);
+                runs[pair].push_back(Picture());
+            }
+        }
+        ASSERT_FALSE(runs[0].front().screen.empty());
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        for (size_t i = 0; i < runs[0].size(); i++) EXPECT_TRUE(runs[0][i] == runs[1][i]) << "picture " << i;
+        EXPECT_NE(runs[0].front().bodies, runs[0].back().bodies) << "the scene did move";
+        bool asleep = false;
+        const std::vector<float>& last = runs[0].back().bodies;
+        for (size_t i = 6; i < last.size(); i += 7) asleep = asleep || last[i] == 0.0f;
+        EXPECT_TRUE(asleep) << "and bodies fell asleep in the same frame";
+    }
 }
 
 }  // namespace

@@ -98,6 +98,11 @@ pid_t Spawn(const std::vector<std::string>& args, const Env& extra, const std::s
     _exit(127);
 }
 
+// How long any wait on a program or on the X server may take. Generous: the suite
+// also runs under the sanitizers on a small, loaded machine, and a passing run never
+// waits this long.
+const int kDeadline = 120;
+
 // The exit status, or -1 if the process has not ended within the limit (it is then killed).
 int Wait(pid_t pid, int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -123,7 +128,7 @@ Result RunTumble(const std::vector<std::string>& args, const Env& env) {
     std::vector<std::string> argv = {TUMBLE_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = Spawn(argv, env, dir + "/out", dir + "/err");
-    Result r{Wait(pid, 30), ReadFile(dir + "/out"), ReadFile(dir + "/err")};
+    Result r{Wait(pid, kDeadline), ReadFile(dir + "/out"), ReadFile(dir + "/err")};
     std::filesystem::remove_all(dir);
     return r;
 }
@@ -206,36 +211,77 @@ class TumbleWindow : public ::testing::Test {
 protected:
     static pid_t xvfb;
     static std::string display;
+    static std::string xvfblog;
 
+    // A display number no X server on this machine uses: no lock file, and no socket
+    // of that name, in the file system or in the abstract namespace. The abstract
+    // sockets matter: a server started in another PID namespace (another container,
+    // another CI job) keeps a lock file whose process this one cannot see, so a
+    // server started here takes the lock as stale and shares the number, and then
+    // clients reach the other server first. Numbers start from this process's id so
+    // that suites started together try different ones.
+    static int FreeDisplay() {
+        std::vector<std::string> sockets = Lines(ReadFile("/proc/net/unix"));
+        for (int i = 0; i < 1000; ++i) {
+            std::string n = std::to_string(100 + (getpid() + i) % 1000);
+            std::string path = "/tmp/.X11-unix/X" + n;
+            bool used = access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 || access(path.c_str(), F_OK) == 0;
+            for (const std::string& line : sockets) {  // the path is the last field
+                std::string name = line.substr(line.find_last_of(' ') + 1);
+                used = used || name == path || name == "@" + path;
+            }
+            if (!used) return std::stoi(n);
+        }
+        return -1;
+    }
+
+    // One X server for the suite. By default an X server resets itself whenever its
+    // last client leaves (here: after every xdotool call and every tumble), and a
+    // client that connects during the reset is refused; on a loaded machine the reset
+    // can even fail and end the server. -noreset keeps it up for the whole suite.
     static void SetUpTestSuite() {
         if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        int number = FreeDisplay();
+        if (number < 0) return;
         int fds[2];
         if (pipe(fds) != 0) return;
+        xvfblog = TempDir() + "/xvfb.log";
         xvfb = fork();
         if (xvfb == 0) {
             close(fds[0]);
             int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, 0), dup2(devnull, 1), dup2(devnull, 2);
+            int log = open(xvfblog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(devnull, 0), dup2(devnull, 1), dup2(log >= 0 ? log : devnull, 2);
             std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                  "1280x1024x24", (char*)nullptr);
+            std::string name = ":" + std::to_string(number);
+            execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen",
+                  "0", "1280x1024x24", (char*)nullptr);
             _exit(127);
         }
         close(fds[1]);
-        // Xvfb writes the display number it chose once it accepts clients.
-        pollfd p = {fds[0], POLLIN, 0};
-        char number[32] = {0};
-        if (poll(&p, 1, 30000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
-            display = ":" + std::string(number, strcspn(number, "\n"));
+        // Xvfb writes the display number once it accepts clients, then a newline in a
+        // write of its own. Closing the pipe before that newline is read makes the
+        // second write fail, and Xvfb ends itself over it.
+        std::string written;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
+        while (written.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p = {fds[0], POLLIN, 0};
+            char part[32];
+            ssize_t n = poll(&p, 1, 1000) == 1 ? read(fds[0], part, sizeof part) : 0;
+            if (n < 0 || (n == 0 && (p.revents & POLLHUP))) break;  // Xvfb ended without a number
+            written.append(part, n > 0 ? (size_t)n : 0);
+        }
+        if (written.find('\n') != std::string::npos) display = ":" + written.substr(0, written.find('\n'));
         close(fds[0]);
     }
 
     static void TearDownTestSuite() {
         if (xvfb > 0) {
             kill(xvfb, SIGTERM);
-            Wait(xvfb, 10);
+            Wait(xvfb, kDeadline);
         }
         xvfb = 0;
+        if (!xvfblog.empty()) std::filesystem::remove_all(std::filesystem::path(xvfblog).parent_path());
     }
 
     void SetUp() override {
@@ -248,12 +294,24 @@ protected:
         if (!dir.empty()) std::filesystem::remove_all(dir);
     }
 
+    // Whether the X server is still there, for the failure messages.
+    static std::string XvfbState() {
+        int status = 0;
+        if (xvfb <= 0) return "Xvfb not started";
+        if (waitpid(xvfb, &status, WNOHANG) != xvfb) return "Xvfb running";
+        xvfb = 0;
+        return (WIFEXITED(status) ? "Xvfb exited with " + std::to_string(WEXITSTATUS(status))
+                                  : "Xvfb killed by signal " + std::to_string(WTERMSIG(status))) +
+               ": " + ReadFile(xvfblog);
+    }
+
     std::string X(const std::string& command) { return Shell("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
 
-    // The ids of the viewable windows called Tumble, waiting up to 20 s for the first.
+    // The ids of the viewable windows called Tumble, waiting for the first.
     std::vector<std::string> TumbleWindows() {
         std::vector<std::string> ids;
-        for (int i = 0; i < 400 && ids.empty(); ++i) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
+        while (ids.empty() && std::chrono::steady_clock::now() < deadline) {
             ids = Lines(X("xdotool search --onlyvisible --name '^Tumble$'"));
             if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -266,7 +324,8 @@ protected:
         if (ids.size() != 1) {
             kill(pid, SIGKILL);
             Wait(pid, 10);
-            ADD_FAILURE() << what << ": " << ids.size() << " windows; " << ReadFile(dir + "/err");
+            ADD_FAILURE() << what << ": " << ids.size() << " windows on display " << display << " ("
+                          << XvfbState() << "); " << ReadFile(dir + "/err");
         }
         return ids;
     }
@@ -290,7 +349,7 @@ protected:
     // Closes the window as the user would and returns tumble's exit status.
     int CloseAndWait(pid_t pid, const std::string& id) {
         EXPECT_TRUE(RequestClose(display, std::stoul(id)));
-        return Wait(pid, 10);
+        return Wait(pid, kDeadline);
     }
 
     std::string dir;
@@ -298,6 +357,7 @@ protected:
 
 pid_t TumbleWindow::xvfb = 0;
 std::string TumbleWindow::display;
+std::string TumbleWindow::xvfblog;
 
 TEST_F(TumbleWindow, OneWindowOfTheScaledSizeThatClosesCleanly) {
     struct Case {
@@ -348,36 +408,50 @@ TEST_F(TumbleWindow, SceneDirectoryIsCreatedWhereTheEnvironmentSays) {
 }
 
 // Mouse positions come back as device pixels at any scale, and the recording
-// replays with tumble-replay.
+// replays with tumble-replay. The recording's frame counts also show the pacing:
+// a frame never ends before its 33 ms slot, so the session holds at most one
+// refresh per 33 ms of its life (a loop that ran free would hold thousands). Only
+// this upper bound is checked; a slow machine gives fewer frames, never more.
 TEST_F(TumbleWindow, RecordingHoldsTheSessionsInputAndReplays) {
     for (int scale : {1, 2}) {
         std::string script = dir + "/session" + std::to_string(scale) + ".replay";
-        pid_t pid = Start({{"TUMBLE_SCALE", std::to_string(scale)}, {"TUMBLE_RECORD", script}});
+        auto started = std::chrono::steady_clock::now();
+        // Without a window manager the pointer's entry gives the window its focus, and
+        // SDL drops a click it reads together with the focus; a loaded machine can
+        // read them together however long the test waits between the two.
+        pid_t pid = Start({{"TUMBLE_SCALE", std::to_string(scale)},
+                           {"TUMBLE_RECORD", script},
+                           {"SDL_MOUSE_FOCUS_CLICKTHROUGH", "1"}});
         std::vector<std::string> ids = OneWindow(pid, "recording");
         if (ids.size() != 1) return;
         auto at = [&](int x, int y) { return std::to_string(x * scale) + " " + std::to_string(y * scale); };
-        // The pointer enters first: SDL ignores a click that comes with the window's focus.
         X("xdotool mousemove --window " + ids[0] + " " + at(50, 60) + " sleep 0.2 mousedown 1 mousemove --window " +
           ids[0] + " " + at(150, 160) + " mouseup 1");
         X("xdotool mousemove --window " + ids[0] + " " + at(10, 10));  // hovering is not recorded
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ASSERT_EQ(CloseAndWait(pid, ids[0]), 0);
+        auto lifetime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 
         std::vector<std::string> lines = Lines(ReadFile(script));
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[1], "screen 240x320");
         std::vector<std::string> events;
+        long frames = 0;
         for (size_t i = 2; i < lines.size(); ++i) {
             int n = 0;
-            if (sscanf(lines[i].c_str(), "frames %d", &n) == 1)
+            if (sscanf(lines[i].c_str(), "frames %d", &n) == 1) {
                 EXPECT_GE(n, 1) << lines[i];
-            else
+                frames += n;
+            } else {
                 events.push_back(lines[i]);
+            }
         }
         EXPECT_EQ(events, (std::vector<std::string>{"down 50 60", "move 150 160", "up", "quit"})) << "scale " << scale;
+        EXPECT_GE(frames, 1);
+        EXPECT_LE(frames, lifetime.count() / 33 + 1) << "over " << lifetime.count() << " ms";
 
         pid_t replay = Spawn({TUMBLE_REPLAY, script}, {}, dir + "/rout", dir + "/rerr");
-        EXPECT_EQ(Wait(replay, 60), 0) << ReadFile(dir + "/rerr");
+        EXPECT_EQ(Wait(replay, kDeadline), 0) << ReadFile(dir + "/rerr");
     }
 }
 

@@ -431,3 +431,45 @@ TEST(MainLoop, EndsAfterThePassThatSeesTheExitPressOrTheClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole program left alone: every pass costs one 33 ms frame slot, spent in 1 ms
+// sleeps until 2 ms remain and then in polls (the headless clock moves 1 ms at each
+// sleep and at each poll that finds nothing), so nothing else waits or spins.
+struct IdleProbe {
+    int32_t refreshes;
+    uint32_t ticks, sleeps, polls;  // at the refresh that starts the measure
+    uint32_t dticks, dsleeps, dpolls;
+};
+IdleProbe idle;
+
+void ProbeIdleFrame() {
+    idle.refreshes++;
+    if (idle.refreshes == 10) {
+        idle.ticks = Platform_Ticks();
+        idle.sleeps = Headless_SleepCount();
+        idle.polls = Headless_PollCount();
+    }
+    if (idle.refreshes != 70) return;
+    idle.dticks = Platform_Ticks() - idle.ticks;
+    idle.dsleeps = Headless_SleepCount() - idle.sleeps;
+    idle.dpolls = Headless_PollCount() - idle.polls;
+    PlatformEvent close = {};
+    close.type = PLATFORM_CLOSE;
+    Headless_PushEvent(close);
+}
+
+TEST(MainLoop, IdlePassesTakeTheirFrameSlotAndNoMore) {
+    Headless_Reset();
+    idle = {};
+    Headless_SetFrameEndHook(ProbeIdleFrame);
+    EXPECT_EQ(ZB_ShellMain(AppMain), 0);
+    Headless_SetFrameEndHook(nullptr);
+    EXPECT_EQ(idle.refreshes, 71);  // the pass that takes the close still ends its frame
+    EXPECT_EQ(idle.dticks, 60u * 33);
+    EXPECT_EQ(idle.dsleeps, 60u * 15);
+    EXPECT_EQ(idle.dpolls, 60u * 18);
+}
+
+}  // namespace

@@ -80,9 +80,14 @@ extern ZB_RedrawRect zb_redrawrect;
 extern int32_t ZB_Timer[ZB_NTIMERS];
 extern uint8_t zb_timeron[ZB_NTIMERS];
 
-// Set when the window has been closed: the application's loops end at once.
+// Set when the window has been closed: the application's loops end at once. It
+// belongs to the window, not to the framework's state: only a fresh start of the
+// shell (zb_resetframeloop) clears it. ZB_Init leaves it set, since re-initialising
+// cannot bring the window back and a cleared flag would let the loops wait on a
+// window that is gone.
 extern uint8_t zb_quit;
 
+// Stylus, sprites, refresh, fade and clip limits back to their start (zb_quit stays).
 void ZB_Init();
 void ZB_SetFrameRate(uint16_t rate);
 void ZB_SetRefreshLimits(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
@@ -497,9 +502,9 @@ void ZB_InitDebugColors(uint8_t layer);
 void ZB_ResetDebugText();
 // Writes formatted text from cell (x, y); ignored while there is no console.
 // %s string, %d int32, %x uint32 (upper case), %fN double with N decimals, %PWd int32
-// padded with P to W digits, %cN colour N for the rest of this call (0..9, A..F or
-// a..f for 10..15), "/n" or '\n' a new line back at column x. Text past the right edge
-// runs on to the next row; cells outside the grid are skipped.
+// padded with P to W digits, %cN colour N - '0' for the rest of this call (0..9, then
+// ':'..'?', A..F or a..f for 10..15), "/n" or '\n' a new line back at column x. Text
+// past the right edge runs on to the next row; cells outside the grid are skipped.
 void ZB_DebugText(uint16_t x, uint16_t y, const char* format, ...);
 
 // ---------------------------------------------------------------------------------

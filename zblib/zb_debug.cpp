@@ -39,9 +39,14 @@ static void zb_debugload(uint8_t layer, const ZB_DebugDesc* desc) {
 
     int32_t cols = ZB_WIDTH / bg->tilew, rows = ZB_MAXHEIGHT / bg->tileh;
     if (cols > ZB_DEBUGCELLS) cols = ZB_DEBUGCELLS;
-    if (cols * rows > ZB_DEBUGCELLS) rows = ZB_DEBUGCELLS / cols;
     bg->width = ZB_WIDTH;
-    bg->height = rows * bg->tileh;  // the layer shows exactly the grid's rows
+    bg->height = ZB_MAXHEIGHT;
+    if (cols * rows > ZB_DEBUGCELLS) {
+        // Cut to the rows that fit; the layer then ends with them, so that drawing
+        // never reads past the cell store.
+        rows = ZB_DEBUGCELLS / cols;
+        bg->height = rows * bg->tileh;
+    }
     bg->mapw = cols;
     bg->maph = rows;
     debug_width = (uint16_t)cols;
@@ -151,10 +156,11 @@ static void zb_debugfloat(zb_debugpen* pen, double v, int decimals) {
     }
 }
 
-// The colour a %c sequence selects: digits 0..9, and hex letters for 10..15; any other
-// character leaves the colour as it is.
+// The colour a %c sequence selects: the character minus '0' for '0'..'?' (so ':'..'?'
+// are 10..15), and the hex letters A..F for 10..15 too; any other character would give
+// a colour outside 0..15 and leaves the colour as it is.
 static void zb_debugsetcolor(char c) {
-    if (c >= '0' && c <= '9') zb_debug_color = (uint8_t)(c - '0');
+    if (c >= '0' && c <= '?') zb_debug_color = (uint8_t)(c - '0');
     else if (c >= 'A' && c <= 'F') zb_debug_color = (uint8_t)(c - 'A' + 10);
     else if (c >= 'a' && c <= 'f') zb_debug_color = (uint8_t)(c - 'a' + 10);
 }

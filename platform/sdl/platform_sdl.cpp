@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,27 @@ bool MakeDirs(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The example scenes installed with the program: share/tumble/examples beside the
+// bin directory of the running executable, so any install prefix works.
+std::filesystem::path ExamplesDir() {
+    std::error_code failed;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed) return {};
+    return exe.parent_path().parent_path() / "share" / "tumble" / "examples";
+}
+
+// A new user's scene directory starts with the example scenes, so that the first
+// load page is not empty. Only .scn files are copied; a file that fails is removed.
+void CopyExamples(const std::string& datadir) {
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(ExamplesDir(), failed)) {
+        const std::filesystem::path& from = entry.path();
+        if (from.extension() != ".scn" || !entry.is_regular_file(failed)) continue;
+        std::filesystem::path to = std::filesystem::path(datadir) / from.filename();
+        if (!std::filesystem::copy_file(from, to, failed)) std::filesystem::remove(to, failed);
+    }
+}
+
 std::string FindDataDir() {
     const char* own = getenv("TUMBLE_DATA_DIR");
     if (own && *own) return own;
@@ -477,8 +499,12 @@ const char* Platform_DataDir() {
         datadirknown = true;
         datadir = FindDataDir();
         if (!datadir.empty() && datadir.back() != '/') datadir += '/';
+        struct stat st;
+        bool existed = !datadir.empty() && stat(datadir.c_str(), &st) == 0;
         if (!datadir.empty() && !MakeDirs(datadir)) {
             fprintf(stderr, "tumble: cannot create the scene directory %s: %s\n", datadir.c_str(), strerror(errno));
+        } else if (!datadir.empty() && !existed) {
+            CopyExamples(datadir);  // a directory that existed is never touched
         }
     }
     return datadir.empty() ? nullptr : datadir.c_str();

@@ -1,0 +1,64 @@
+# What `cmake --install` adds beside the two programs (whose own rules sit with their
+# targets): the desktop entry, the icons, the man pages, the README and the example
+# scenes. Everything lands under share/ beside bin/, where tumble looks for the
+# examples when it makes a new user's scene directory.
+
+# The icon is the sandbox's own picture: tumble-replay draws data/icon.replay, and
+# tumble-icongen cuts the 64 x 64 square at (88, 100) out of the shot at each size.
+add_executable(tumble-icongen ${CMAKE_SOURCE_DIR}/tools/icongen/icongen.cpp
+                              ${CMAKE_SOURCE_DIR}/tools/gifgen/pngwrite.cpp)
+target_include_directories(tumble-icongen PRIVATE ${CMAKE_SOURCE_DIR}/tools/gifgen)
+target_link_libraries(tumble-icongen PRIVATE PNG::PNG)
+target_compile_options(tumble-icongen PRIVATE ${TUMBLE_WARNINGS})
+
+set(TUMBLE_ICON_SIZES 48 64 128)
+set(icon_dir ${CMAKE_BINARY_DIR}/data)
+set(icon_shot ${icon_dir}/icon-shot.png)
+file(MAKE_DIRECTORY ${icon_dir})  # the working directory of the shot
+add_custom_command(OUTPUT ${icon_shot}
+  COMMAND tumble-replay ${CMAKE_SOURCE_DIR}/data/icon.replay
+  WORKING_DIRECTORY ${icon_dir}
+  DEPENDS tumble-replay ${CMAKE_SOURCE_DIR}/data/icon.replay
+  COMMENT "Drawing the icon's picture with tumble-replay"
+  VERBATIM)
+set(icons)
+foreach(size ${TUMBLE_ICON_SIZES})
+  set(icon ${icon_dir}/tumble-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND tumble-icongen ${icon_shot} 88 100 64 ${icon} ${size}
+    DEPENDS tumble-icongen ${icon_shot}
+    VERBATIM)
+  list(APPEND icons ${icon})
+  install(FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME tumble.png)
+endforeach()
+
+# Man pages are installed compressed, as Debian keeps them.
+set(man_pages man/tumble.6 man/tumble-replay.1)
+set(man_gz)
+foreach(page ${man_pages})
+  get_filename_component(name ${page} NAME)
+  string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${name})
+  set(gz ${CMAKE_BINARY_DIR}/man/${name}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/${page} ${gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${page}
+    VERBATIM)
+  list(APPEND man_gz ${gz})
+  install(FILES ${gz} DESTINATION share/man/man${section})
+endforeach()
+
+add_custom_target(install-data ALL DEPENDS ${icons} ${man_gz})
+
+install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/tumble)
+# The README's pictures, kept at the same relative places.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/tumble/docs OPTIONAL
+        FILES_MATCHING PATTERN "*.png")
+file(GLOB example_shots CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.png)
+install(FILES ${example_shots} DESTINATION share/doc/tumble/examples)
+
+# The example scenes, and the scripts that built them.
+file(GLOB example_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/Scene*.scn
+                                          ${CMAKE_SOURCE_DIR}/examples/*.replay)
+install(FILES ${example_files} DESTINATION share/tumble/examples)

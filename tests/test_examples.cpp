@@ -1,0 +1,182 @@
+// The example scenes that come with tumble: the committed files are what their
+// scripts make, each loads through the load page exactly as it was built, and each
+// plays as its script says (the pendulum swings on its pin, the bridge holds the ball,
+// the seesaw tips, the stack stands).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kExamples = std::string(TUMBLE_SOURCE_DIR) + "/examples";
+
+std::string TempDir() {
+    char pattern[] = "/tmp/tumble-examples-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "";
+}
+
+// Runs a shell command; its standard output, and its exit status in *status.
+std::string Shell(const std::string& command, int* status) {
+    std::string text;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return text;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, p)) text += buffer;
+    int raw = pclose(p);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct Obj {
+    int x, y, w, h, angle;
+};
+
+// One dump: its obj and joint lines as they stand, and the objects by list position.
+struct Dump {
+    std::vector<std::string> lines;
+    std::vector<Obj> objs;
+};
+
+std::vector<Dump> Dumps(const std::string& out) {
+    std::vector<Dump> dumps;
+    std::stringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("frame ", 0) == 0) dumps.emplace_back();
+        if (dumps.empty()) continue;
+        if (line.rfind("obj ", 0) == 0 || line.rfind("joint", 0) == 0 || line.rfind("objects", 0) == 0)
+            dumps.back().lines.push_back(line);
+        Obj o;
+        int pos, index, state, kind, dynamic, joints;
+        if (sscanf(line.c_str(), "obj %d %d %d %d %d %d %d %d %d %d %d", &pos, &index, &state, &kind, &dynamic, &o.x,
+                   &o.y, &o.w, &o.h, &o.angle, &joints) == 11)
+            dumps.back().objs.push_back(o);
+    }
+    return dumps;
+}
+
+double Distance(const Obj& o, int x, int y) { return std::hypot(o.x - x, o.y - y); }
+
+struct Example {
+    std::string script;  // builds the scene that is saved as cell `cell`
+    int cell;
+    // Looks at the scene as loaded and at one dump every 15 frames of play.
+    std::function<void(const Dump& loaded, const std::vector<Dump>& played)> plays;
+};
+
+const Example kExamplesTable[] = {
+    {"pendulum", 0,
+     [](const Dump&, const std::vector<Dump>& played) {
+         // The ball stays 86 px from the pivot at (120, 60) and swings to the far side.
+         bool crossed = false;
+         for (const Dump& d : played) {
+             ASSERT_GE(d.objs.size(), 4u);
+             EXPECT_NEAR(Distance(d.objs[3], 120, 60), 86, 3);
+             crossed = crossed || d.objs[3].x < 60;
+         }
+         EXPECT_TRUE(crossed);
+     }},
+    {"bridge", 1,
+     [](const Dump&, const std::vector<Dump>& played) {
+         // The ball comes to rest on the sagging chain, well above the ground.
+         const Dump& last = played.back();
+         ASSERT_EQ(last.objs.size(), 10u);
+         EXPECT_GT(last.objs[9].y, 140);
+         EXPECT_LT(last.objs[9].y, 175);
+         for (int plank = 4; plank <= 8; plank++) EXPECT_LT(last.objs[plank].y, 190) << plank;
+     }},
+    {"seesaw", 2,
+     [](const Dump& loaded, const std::vector<Dump>& played) {
+         // The plank tips clockwise (right end down) about the pin on the post.
+         const Dump& last = played.back();
+         ASSERT_EQ(last.objs.size(), 5u);
+         EXPECT_EQ(loaded.objs[3].angle, 0);
+         EXPECT_GT(last.objs[3].angle, 10);
+         EXPECT_NEAR(last.objs[3].x, 120, 2);
+     }},
+    {"stack", 3,
+     [](const Dump& loaded, const std::vector<Dump>& played) {
+         // Saved settled, the pyramid stands: every box where it was, upright.
+         const Dump& last = played.back();
+         ASSERT_EQ(last.objs.size(), loaded.objs.size());
+         for (size_t i = 2; i < last.objs.size(); i++) {
+             EXPECT_NEAR(last.objs[i].x, loaded.objs[i].x, 1) << i;
+             EXPECT_NEAR(last.objs[i].y, loaded.objs[i].y, 1) << i;
+             EXPECT_EQ(last.objs[i].angle, 0) << i;
+         }
+     }},
+};
+
+// Pauses, opens the load page of `dir`, loads `cell`, dumps, plays 150 frames and
+// dumps every 15 of them.
+std::string LoadAndPlayScript(const std::string& dir, int cell) {
+    std::string s = "dir " + dir + "\n";
+    s += "down 179 284\nframes 1\nup\nframes 1\n";                         // pause
+    s += "down 60 308\nframes 1\nup\nframes 1\n";                          // the save tab
+    s += "down 60 284\nframes 1\nup\nframes 3\n";                          // Load State
+    s += "down " + std::to_string(28 + 46 * cell) + " 62\nframes 1\nup\nframes 2\ndump -\n";
+    s += "down 179 284\nframes 1\nup\n";                                   // play
+    for (int i = 0; i < 10; i++) s += "frames 15\ndump -\n";
+    return s;
+}
+
+TEST(Examples, CommittedScenesAreWhatTheScriptsMake) {
+    std::string out = TempDir();
+    int status = -1;
+    Shell("'" + kExamples + "/make-examples' '" + TUMBLE_REPLAY + "' '" + out + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    for (const Example& e : kExamplesTable) {
+        char name[16];
+        snprintf(name, sizeof name, "Scene%03d.scn", e.cell);
+        std::string made = ReadFile(out + "/" + name);
+        EXPECT_FALSE(made.empty()) << name;
+        EXPECT_TRUE(made == ReadFile(kExamples + "/" + name))
+            << "examples/" << name << " is not what " << e.script << ".replay makes: run examples/make-examples";
+    }
+    fs::remove_all(out);
+}
+
+TEST(Examples, EachLoadsAsBuiltAndPlaysAsItShould) {
+    std::string work = TempDir();
+    fs::copy(kExamples, work + "/examples");
+    for (const Example& e : kExamplesTable) {
+        SCOPED_TRACE(e.script);
+        // The scene as its script left it just before saving.
+        int status = -1;
+        std::string built = Shell("cd '" + work + "' && '" + TUMBLE_REPLAY + "' '" + kExamples + "/" + e.script +
+                                      ".replay'",
+                                  &status);
+        ASSERT_EQ(status, 0);
+        std::vector<Dump> builtdumps = Dumps(built);
+        ASSERT_EQ(builtdumps.size(), 1u);
+
+        std::string script = work + "/load.replay";
+        std::ofstream(script) << LoadAndPlayScript(work + "/examples", e.cell);
+        std::vector<Dump> dumps = Dumps(Shell("'" + std::string(TUMBLE_REPLAY) + "' '" + script + "'", &status));
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(dumps.size(), 11u);
+        EXPECT_EQ(dumps[0].lines, builtdumps[0].lines);
+        e.plays(dumps[0], std::vector<Dump>(dumps.begin() + 1, dumps.end()));
+    }
+    fs::remove_all(work);
+}
+
+}  // namespace
