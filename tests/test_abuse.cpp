@@ -106,7 +106,6 @@ TEST_F(AbuseTest, TwoHundredObjectsOnTopOfOneAnother) {
     for (int8_t gravity : {1, -1}) {
         SCOPED_TRACE(gravity > 0 ? "gravity down" : "gravity up");
         Restart();
-        Gui_InitSprites();
         Box2D_Stuff.newdynamic = 1;
         Box2D_Stuff.playing = 0;  // made while paused, so they lie exactly on one another
         Stack(120, 200);
@@ -149,7 +148,6 @@ TEST_F(AbuseTest, PinsJoiningEverythingToEverything) {
     for (uint8_t centre : {0, 1}) {
         SCOPED_TRACE(centre ? "centre joints" : "joints where tapped");
         Restart();
-        Gui_InitSprites();
         Box2D_Stuff.playing = 0;
         Stack(120, 150);
         Box2D_Stuff.centrejoints = centre;

@@ -213,7 +213,7 @@ TEST_F(FailingFilesTest, SaveFailingAtAnyStepKeepsEveryFileAndTheSceneAndTellsTh
                              (noremove ? ", temporary file stays" : ""));
                 Files before = Snapshot(dir);
                 std::vector<int> scene = Scene();
-                faults = {op, at, false, noremove, {}};
+                faults = {op, at, false, noremove, {}, {}};
                 fat_files = kFaultyFiles;
                 noticeseen = false;
                 taps = {cell};
@@ -247,7 +247,7 @@ TEST_F(FailingFilesTest, DirectoryThatTakesNoNewFileStillLoads) {
     MakeScenes(2);
     Populate();
     Files before = Snapshot(dir);
-    faults = {"open", 0, true, false, {}};  // every create refused
+    faults = {"open", 0, true, false, {}, {}};  // every create refused
     fat_files = kFaultyFiles;
     for (Point cell : {Cell(0), Cell(1)}) {
         noticeseen = false;
@@ -297,7 +297,7 @@ TEST_F(FailingFilesTest, LoadWhoseReadsFailLeavesTheScene) {
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.op) + " " + std::to_string(k.at));
         std::vector<int> scene = Scene();
-        faults = {k.op, k.at, false, false, {}};
+        faults = {k.op, k.at, false, false, {}, {}};
         fat_files = kFaultyFiles;
         noticeseen = false;
         taps = {Cell(0)};
