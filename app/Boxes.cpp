@@ -119,7 +119,7 @@ static bool Readable(const b2Body* body) {
     const b2Vec2& at = body->GetPosition();
     const b2Vec2& v = body->GetLinearVelocity();
     const float limit = MAX_POSITION / (float)PIXELS_PER_METRE;
-    return std::fabs(at.x) <= limit && std::fabs(at.y) <= limit && std::fabs(body->GetAngle()) <= 1.0e7f &&
+    return std::fabs(at.x) <= limit && std::fabs(at.y) <= limit && std::fabs(body->GetAngle()) <= PHY_MAX_ANGLE &&
            std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(body->GetAngularVelocity());
 }
 

@@ -116,6 +116,13 @@ static inline int16_t MetresToPixels(float metres) {
 
 // The application's entry, called by the shell; returns 0 when the user leaves.
 int AppMain();
+// Everything the program builds before its first frame: the framework at 30 frames a
+// second, the miniature, the page picture in layer 15, the world, the menu, the pages
+// and the history; `listener` hears of joints destroyed with their bodies.
+void AppStartUp(MyDestructionListener* listener);
+// One pass of the main loop without its refresh: the bar, the tool, the step while
+// playing, and the update.
+void AppPass();
 // Makes the world (gravity (0, 3), sleeping allowed), the layers the scene draws in,
 // empty tables, then the anchor object and the ground.
 void InitWorld();
@@ -137,6 +144,7 @@ void DeleteJoint(int16_t row);
 // the field (half-sizes 1..1600 pixels) so that no degenerate shape reaches Box2D.
 
 #define PHY_MAX_HALFSIZE 1600.0f  // largest half-size or radius, in pixels
+#define PHY_MAX_ANGLE 1.0e7f      // largest body angle kept, in radians (Box2D never reduces it)
 
 // A box centred at (x, y) pixels with half-sizes w, h (sign ignored, below 1 made 1)
 // and an angle in 512ths of a turn; dynamic when `dynamic` is 1, static otherwise.

@@ -28,7 +28,7 @@ uint16_t miniview[SAVE_MINIPIXELS];
 // (Box2D moves a body at most 2 m a step), so nothing here breaks the physics.
 static const float MAX_SCENE_POSITION = 32000.0f;  // pixels
 static const float MAX_SCENE_ANCHOR = 1600.0f;     // metres (32000 pixels)
-static const float MAX_SCENE_ANGLE = 100000.0f;    // radians
+static const float MAX_SCENE_ANGLE = PHY_MAX_ANGLE;  // radians: whatever a live body may hold
 static const float MAX_SCENE_SPEED = 10000.0f;     // m/s and rad/s
 
 // ---------------------------------------------------------------------------------

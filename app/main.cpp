@@ -232,9 +232,7 @@ void MyDestructionListener::SayGoodbye(b2Fixture*) {
 // Application entry and main loop
 // ---------------------------------------------------------------------------------
 
-int AppMain() {
-    MyDestructionListener listener;
-
+void AppStartUp(MyDestructionListener* listener) {
     ZB_Init();
     ZB_SetFrameRate(30);
     CreateNewMiniview();
@@ -245,16 +243,25 @@ int AppMain() {
     Gui_InitSprites();
     InitSave();
     InitUndo();
-    Box2D_Stuff.world->SetDestructionListener(&listener);
+    Box2D_Stuff.world->SetDestructionListener(listener);
+}
+
+void AppPass() {
+    ZB_ResetVecto(3);
+    Gui_CheckButtons();
+    Gui_CheckAction();
+    if (Box2D_Stuff.playing != 0) Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
+    UpdateAll(load_used);
+    load_used = 0;
+}
+
+int AppMain() {
+    MyDestructionListener listener;
+    AppStartUp(&listener);
     ZB_Refresh();
 
     for (;;) {
-        ZB_ResetVecto(3);
-        Gui_CheckButtons();
-        Gui_CheckAction();
-        if (Box2D_Stuff.playing != 0) Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
-        UpdateAll(load_used);
-        load_used = 0;
+        AppPass();
         ZB_Refresh();
         if (zb_quit) break;  // the window was closed
         if (Stylus.newpress && ZB_SpriteTouched(1024)) break;

@@ -98,12 +98,7 @@ int Bench_InProgram(const char* name, void (*body)()) {
 }
 
 void Bench_FrameNoWait() {
-    ZB_ResetVecto(3);
-    Gui_CheckButtons();
-    Gui_CheckAction();
-    if (Box2D_Stuff.playing != 0) Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
-    UpdateAll(load_used);
-    load_used = 0;
+    AppPass();
     zb_whenrefresh(0, 1023);
 }
 

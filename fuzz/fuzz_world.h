@@ -37,16 +37,7 @@ inline void Fuzz_StartProgram() {
     }
     started = true;
     Headless_Reset();
-    ZB_Init();
-    ZB_SetFrameRate(30);
-    CreateNewMiniview();
-    ZB_BgLoadGif16bit(15, asset_save_back.data, asset_save_back.size);
-    zb_bg[15].alpha = 0;
-    InitWorld();
-    Gui_InitSprites();
-    InitSave();
-    InitUndo();
-    Box2D_Stuff.world->SetDestructionListener(&fuzz_listener);
+    AppStartUp(&fuzz_listener);
 }
 
 // The tables agree with the world: every listed object has a body at a finite place,

@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "headless/headless.h"
+#include "support/support.h"
 
 // One drawing of vector layer 3.
 struct Drawn {
@@ -61,10 +62,7 @@ protected:
     using Tool = void (*)();
 
     void SetUp() override {
-        Headless_Reset();
-        ZB_Init();
-        InitWorld();
-        Box2D_Stuff.world->SetDestructionListener(&listener);
+        Test_StartWorld(&listener);
         ZB_ResetVecto(3);
         Stylus = {};
     }

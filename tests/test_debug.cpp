@@ -2,7 +2,6 @@
 // and clipping at the grid's edges, custom consoles, the built-in font, the frame-rate
 // line of the refresh, and a frame composed with text in two colours (saved as PNG).
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <climits>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "ZBlib.h"
 #include "assets.h"
 #include "headless.h"
+#include "support/support.h"
 
 namespace {
 
@@ -353,30 +353,6 @@ TEST(DebugFont, EveryCharacterHasItsOwnGlyph) {
 
 uint16_t Px(int x, int y) { return zb_buffer[y * ZB_WIDTH + x]; }
 
-void WritePng(const char* path) {
-    FILE* fp = fopen(path, "wb");
-    ASSERT_NE(fp, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, fp);
-    png_set_IHDR(png, info, ZB_WIDTH, ZB_MAXHEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(3 * ZB_WIDTH);
-    for (int y = 0; y < ZB_MAXHEIGHT; y++) {
-        for (int x = 0; x < ZB_WIDTH; x++) {
-            uint16_t p = Px(x, y);
-            row[3 * x] = (uint8_t)((p >> 11) * 255 / 31);
-            row[3 * x + 1] = (uint8_t)(((p >> 5) & 63) * 255 / 63);
-            row[3 * x + 2] = (uint8_t)((p & 31) * 255 / 31);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    fclose(fp);
-}
-
 struct DebugFrame : Debug {
     void SetUp() override {
         HEIGHT = ZB_MAXHEIGHT;
@@ -431,7 +407,7 @@ TEST_F(DebugFrame, TextIsDrawnInItsColoursOverThePicture) {
     ZB_DebugText(1, 45, "codes %c6%s", ZB_RecoShape);
     ZB_DebugText(0, 52, "%c1last row");
     zb_whenrefresh(0, ZB_NPRIO - 1);
-    WritePng("console_frame.png");
+    Test_WritePng("console_frame.png", zb_buffer, ZB_WIDTH, ZB_MAXHEIGHT, ZB_WIDTH);
     ZB_ResetVecto(3);
 
     // 'T' at cell (1, 1): its top bar is ink, the cell's right column stays backdrop.

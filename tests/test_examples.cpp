@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,25 +27,6 @@ std::string TempDir() {
     char pattern[] = "/tmp/tumble-examples-XXXXXX";
     const char* dir = mkdtemp(pattern);
     return dir ? dir : "";
-}
-
-// Runs a shell command; its standard output, and its exit status in *status.
-std::string Shell(const std::string& command, int* status) {
-    std::string text;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return text;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) text += buffer;
-    int raw = pclose(p);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 struct Obj {
@@ -141,14 +124,14 @@ std::string LoadAndPlayScript(const std::string& dir, int cell) {
 TEST(Examples, CommittedScenesAreWhatTheScriptsMake) {
     std::string out = TempDir();
     int status = -1;
-    Shell("'" + kExamples + "/make-examples' '" + TUMBLE_REPLAY + "' '" + out + "' 2>&1", &status);
+    Test_Shell("'" + kExamples + "/make-examples' '" + TUMBLE_REPLAY + "' '" + out + "' 2>&1", &status);
     ASSERT_EQ(status, 0);
     for (const Example& e : kExamplesTable) {
         char name[16];
         snprintf(name, sizeof name, "Scene%03d.scn", e.cell);
-        std::string made = ReadFile(out + "/" + name);
+        std::string made = Test_ReadFile(out + "/" + name);
         EXPECT_FALSE(made.empty()) << name;
-        EXPECT_TRUE(made == ReadFile(kExamples + "/" + name))
+        EXPECT_TRUE(made == Test_ReadFile(kExamples + "/" + name))
             << "examples/" << name << " is not what " << e.script << ".replay makes: run examples/make-examples";
     }
     fs::remove_all(out);
@@ -161,7 +144,7 @@ TEST(Examples, EachLoadsAsBuiltAndPlaysAsItShould) {
         SCOPED_TRACE(e.script);
         // The scene as its script left it just before saving.
         int status = -1;
-        std::string built = Shell("cd '" + work + "' && '" + TUMBLE_REPLAY + "' '" + kExamples + "/" + e.script +
+        std::string built = Test_Shell("cd '" + work + "' && '" + TUMBLE_REPLAY + "' '" + kExamples + "/" + e.script +
                                       ".replay'",
                                   &status);
         ASSERT_EQ(status, 0);
@@ -170,7 +153,7 @@ TEST(Examples, EachLoadsAsBuiltAndPlaysAsItShould) {
 
         std::string script = work + "/load.replay";
         std::ofstream(script) << LoadAndPlayScript(work + "/examples", e.cell);
-        std::vector<Dump> dumps = Dumps(Shell("'" + std::string(TUMBLE_REPLAY) + "' '" + script + "'", &status));
+        std::vector<Dump> dumps = Dumps(Test_Shell("'" + std::string(TUMBLE_REPLAY) + "' '" + script + "'", &status));
         ASSERT_EQ(status, 0);
         ASSERT_EQ(dumps.size(), 11u);
         EXPECT_EQ(dumps[0].lines, builtdumps[0].lines);

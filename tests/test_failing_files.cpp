@@ -19,6 +19,8 @@
 #include "app.h"
 #include "assets.h"
 #include "headless/headless.h"
+#include "support/page_taps.h"
+#include "support/support.h"
 
 namespace fs = std::filesystem;
 
@@ -26,35 +28,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Files = std::map<std::string, Bytes>;
-
-struct Point {
-    int16_t x, y;
-};
-
-// The centre of cell c's miniature on a page.
-Point Cell(int c) { return {(int16_t)(28 + 46 * (c % 5)), (int16_t)(62 + 51 * (c / 5))}; }
-const Point kNext = {150, 308};
-
-// Taps for the page's own frame loop, one every third refresh; the hook also notes
-// whether the page showed its notice.
-std::deque<Point> taps;
-int hookframes;
-bool noticeseen;
-
-void TapHook() {
-    if (ZB_TextSlot[1] && ZB_TextSlot[1][2].count > 0 && zb_bg[15].alpha == 32) noticeseen = true;
-    if (++hookframes % 3 != 0 || taps.empty()) return;
-    Point p = taps.front();
-    taps.pop_front();
-    PlatformEvent down = {};
-    down.type = PLATFORM_STYLUS_DOWN;
-    down.x = p.x;
-    down.y = p.y;
-    PlatformEvent up = down;
-    up.type = PLATFORM_STYLUS_UP;
-    Headless_PushEvent(down);
-    Headless_PushEvent(up);
-}
 
 // A file layer that fails chosen calls. `op` fails at its `at`-th call (0-based) or,
 // with `always`, from then on; writes and reads move at most 700 bytes at a time, so
@@ -108,17 +81,6 @@ const fat_fileops kFaultyFiles = {
         return fat_systemfiles.remove(p);
     },
 };
-
-Files Snapshot(const fs::path& dir) {
-    Files files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        std::error_code error;
-        if (!entry.is_regular_file(error)) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename()] = Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    return files;
-}
 
 class FailingFilesTest : public ::testing::Test {
 protected:
@@ -211,7 +173,7 @@ TEST_F(FailingFilesTest, SaveFailingAtAnyStepKeepsEveryFileAndTheSceneAndTellsTh
             for (Point cell : {Cell(0), Cell(2)}) {  // the New File tile, or over file 1
                 SCOPED_TRACE(op + " " + std::to_string(at) + (cell.x == Cell(0).x ? " new" : " replace") +
                              (noremove ? ", temporary file stays" : ""));
-                Files before = Snapshot(dir);
+                Files before = Test_Snapshot(dir);
                 std::vector<int> scene = Scene();
                 faults = {op, at, false, noremove, {}, {}};
                 fat_files = kFaultyFiles;
@@ -222,7 +184,7 @@ TEST_F(FailingFilesTest, SaveFailingAtAnyStepKeepsEveryFileAndTheSceneAndTellsTh
 
                 EXPECT_TRUE(noticeseen) << "the user is told";
                 EXPECT_EQ(Scene(), scene);
-                Files after = Snapshot(dir);
+                Files after = Test_Snapshot(dir);
                 // A temporary file that could not be removed is all that may differ.
                 if (noremove)
                     for (Files* files : {&before, &after}) std::erase_if(*files, [](const auto& f) { return f.first[0] == '.'; });
@@ -238,7 +200,7 @@ TEST_F(FailingFilesTest, SaveFailingAtAnyStepKeepsEveryFileAndTheSceneAndTellsTh
     noticeseen = false;
     Gui_Save();
     EXPECT_FALSE(noticeseen);
-    Files files = Snapshot(dir);
+    Files files = Test_Snapshot(dir);
     ASSERT_EQ(files.count("Scene003.scn"), 1u);
     EXPECT_EQ(files["Scene003.scn"].size(), 3608u + 36 * 4);
 }
@@ -246,7 +208,7 @@ TEST_F(FailingFilesTest, SaveFailingAtAnyStepKeepsEveryFileAndTheSceneAndTellsTh
 TEST_F(FailingFilesTest, DirectoryThatTakesNoNewFileStillLoads) {
     MakeScenes(2);
     Populate();
-    Files before = Snapshot(dir);
+    Files before = Test_Snapshot(dir);
     faults = {"open", 0, true, false, {}, {}};  // every create refused
     fat_files = kFaultyFiles;
     for (Point cell : {Cell(0), Cell(1)}) {
@@ -255,7 +217,7 @@ TEST_F(FailingFilesTest, DirectoryThatTakesNoNewFileStillLoads) {
         Gui_Save();
         EXPECT_TRUE(noticeseen);
     }
-    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_EQ(Test_Snapshot(dir), before);
 
     noticeseen = false;
     taps = {Cell(1)};  // Scene001: the anchor and two boxes
@@ -277,7 +239,7 @@ TEST_F(FailingFilesTest, ScenePathThatIsNoDirectoryWritesNothing) {
         Gui_Load();
     }
     EXPECT_EQ(Scene(), scene);
-    EXPECT_EQ(Snapshot(dir).size(), 1u);
+    EXPECT_EQ(Test_Snapshot(dir).size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------
@@ -293,7 +255,7 @@ TEST_F(FailingFilesTest, LoadWhoseReadsFailLeavesTheScene) {
     };
     // The page's preview opens the file first (open 0), the load next (open 1).
     const Case cases[] = {{"openread", 1}, {"read", 0}, {"read", 3}, {"read", 5}};
-    Files before = Snapshot(dir);
+    Files before = Test_Snapshot(dir);
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.op) + " " + std::to_string(k.at));
         std::vector<int> scene = Scene();
@@ -307,7 +269,7 @@ TEST_F(FailingFilesTest, LoadWhoseReadsFailLeavesTheScene) {
         EXPECT_EQ(Scene(), scene);
         EXPECT_EQ(save.boxdata, nullptr);
     }
-    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_EQ(Test_Snapshot(dir), before);
 
     // Reads in short pieces are no failure.
     faults = {};
@@ -324,7 +286,7 @@ TEST_F(FailingFilesTest, LoadWhoseReadsFailLeavesTheScene) {
 
 TEST_F(FailingFilesTest, TwoHundredScenesListTheFirst128AndANewSaveTakesAFreshName) {
     MakeScenes(200);
-    Files before = Snapshot(dir);
+    Files before = Test_Snapshot(dir);
 
     // The sixth page holds listing entries 125..127; 127 is the last one shown.
     taps = {kNext, kNext, kNext, kNext, kNext, Cell(2)};
@@ -336,7 +298,7 @@ TEST_F(FailingFilesTest, TwoHundredScenesListTheFirst128AndANewSaveTakesAFreshNa
 
     taps = {Cell(0)};
     Gui_Save();
-    Files after = Snapshot(dir);
+    Files after = Test_Snapshot(dir);
     ASSERT_EQ(after.count("Scene200.scn"), 1u) << "no unlisted file is replaced";
     after.erase("Scene200.scn");
     EXPECT_EQ(after, before);
@@ -364,7 +326,7 @@ TEST_F(FailingFilesTest, NamesThatAreNoSceneFilesAreRefusedOrNotListed) {
                                                 "H_link.scn"}));
 
     Populate();
-    Files before = Snapshot(dir);
+    Files before = Test_Snapshot(dir);
     for (int cell = 1; cell <= 3; cell++) {
         SCOPED_TRACE(listed[cell]);
         std::vector<int> scene = Scene();
@@ -377,7 +339,7 @@ TEST_F(FailingFilesTest, NamesThatAreNoSceneFilesAreRefusedOrNotListed) {
     taps = {Cell(4)};  // the link to a good scene loads it
     Gui_Load();
     EXPECT_EQ(Box2D_Stuff.gravitysetting, 10);
-    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_EQ(Test_Snapshot(dir), before);
 }
 
 }  // namespace

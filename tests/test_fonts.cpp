@@ -4,7 +4,6 @@
 // TUMBLE_FONT_SHEET=FILE.png writes every font's character set, drawn through a text
 // layer, as a picture to look at.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 
 #include "ZBlib.h"
 #include "assets.h"
+#include "support/support.h"
 
 namespace {
 
@@ -159,30 +159,6 @@ TEST_F(Fonts, CleanFontsFreesThemAndTheyComeBackOnUse) {
     ZB_ResetTextBg(1);
 }
 
-void WritePng(const char* path, int w, int h) {
-    FILE* fp = fopen(path, "wb");
-    ASSERT_NE(fp, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, fp);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(3 * w);
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            uint16_t p = zb_truebuffer[y * ZB_WIDTH + x];
-            row[3 * x] = (uint8_t)((p >> 11) * 255 / 31);
-            row[3 * x + 1] = (uint8_t)(((p >> 5) & 63) * 255 / 63);
-            row[3 * x + 2] = (uint8_t)((p & 31) * 255 / 31);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    fclose(fp);
-}
-
 // Draws each font's character set and a sample line into the 240 x 320 buffer.
 TEST_F(Fonts, Sheet) {
     const char* path = getenv("TUMBLE_FONT_SHEET");
@@ -202,7 +178,7 @@ TEST_F(Fonts, Sheet) {
         y = ZB_LetterPos.letter[n].y + zb_fonts[f]->height + 4;
     }
     ZB_ShowTextBg(1);
-    WritePng(path, ZB_WIDTH, ZB_MAXHEIGHT);
+    Test_WritePng(path, zb_truebuffer, ZB_WIDTH, ZB_MAXHEIGHT, ZB_WIDTH);
     ZB_ResetTextBg(1);
 }
 

@@ -10,6 +10,7 @@
 #include "ZBlib.h"
 #include "app.h"
 #include "headless/headless.h"
+#include "support/support.h"
 
 namespace {
 
@@ -86,10 +87,7 @@ TEST_F(TextLayout, WordThatNeverFitsWithLinesMovingDownStopsAtTheBottom) {
 class BlownUpScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        Headless_Reset();
-        ZB_Init();
-        InitWorld();
-        Box2D_Stuff.world->SetDestructionListener(&listener);
+        Test_StartWorld(&listener);
     }
 
     // What the load page does with a file image.

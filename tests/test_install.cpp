@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,12 +17,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tumble_version.h"
+#include "support/support.h"
 
 namespace fs = std::filesystem;
 
@@ -33,29 +31,11 @@ namespace {
 const std::string kBuildDir = fs::path(TUMBLE_REPLAY).parent_path().parent_path().string();
 const char* const kScenes[] = {"Scene000.scn", "Scene001.scn", "Scene002.scn", "Scene003.scn"};
 
-std::string Shell(const std::string& command, int* status = nullptr) {
-    std::string text;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return text;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) text += buffer;
-    int raw = pclose(p);
-    if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool Have(const std::string& program) { return Shell("command -v " + program + " >/dev/null && echo y") == "y\n"; }
+bool Have(const std::string& program) { return Test_Shell("command -v " + program + " >/dev/null && echo y") == "y\n"; }
 
 // The width and height in a PNG's header, or 0 0.
 std::pair<int, int> PngSize(const std::string& path) {
-    std::string b = ReadFile(path);
+    std::string b = Test_ReadFile(path);
     if (b.size() < 24 || b.compare(1, 3, "PNG") != 0) return {0, 0};
     auto be = [&](size_t at) { return int(uint8_t(b[at])) << 24 | int(uint8_t(b[at + 1])) << 16 | int(uint8_t(b[at + 2])) << 8 | int(uint8_t(b[at + 3])); };
     return {be(16), be(20)};
@@ -82,7 +62,7 @@ protected:
         scratch = pattern;
         root = scratch + "/root";
         int status = -1;
-        std::string log = Shell("cmake --install '" + kBuildDir + "' --prefix '" + root + "/usr' 2>&1", &status);
+        std::string log = Test_Shell("cmake --install '" + kBuildDir + "' --prefix '" + root + "/usr' 2>&1", &status);
         if (status != 0) failure = "cmake --install failed: " + log;
     }
 
@@ -102,7 +82,7 @@ std::string Installed::scratch, Installed::root, Installed::failure;
 TEST_F(Installed, PackageDeclaresItsDependenciesAndHoldsTheInstalledFiles) {
     if (!Have("dpkg-deb") || !Have("dpkg-shlibdeps")) GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps are needed";
     int status = -1;
-    std::string log = Shell("cpack --config '" + kBuildDir + "/CPackConfig.cmake' -G DEB -B '" + scratch +
+    std::string log = Test_Shell("cpack --config '" + kBuildDir + "/CPackConfig.cmake' -G DEB -B '" + scratch +
                                 "/pkg' 2>&1",
                             &status);
     ASSERT_EQ(status, 0) << log;
@@ -110,7 +90,7 @@ TEST_F(Installed, PackageDeclaresItsDependenciesAndHoldsTheInstalledFiles) {
     for (const auto& entry : fs::directory_iterator(scratch + "/pkg"))
         if (entry.path().extension() == ".deb") deb = entry.path().string();
     ASSERT_NE(deb, "") << log;
-    auto field = [&](const std::string& name) { return Shell("dpkg-deb -f '" + deb + "' " + name); };
+    auto field = [&](const std::string& name) { return Test_Shell("dpkg-deb -f '" + deb + "' " + name); };
 
     EXPECT_EQ(field("Package"), "tumble\n");
     EXPECT_EQ(field("Version"), std::string(TUMBLE_VERSION) + "\n");
@@ -121,11 +101,11 @@ TEST_F(Installed, PackageDeclaresItsDependenciesAndHoldsTheInstalledFiles) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
 
     std::string unpacked = scratch + "/deb-root";
-    Shell("dpkg-deb -x '" + deb + "' '" + unpacked + "'", &status);
+    Test_Shell("dpkg-deb -x '" + deb + "' '" + unpacked + "'", &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(Tree(unpacked), Tree(root));
     // The packaged replay runner works from where the package puts it.
-    EXPECT_EQ(Shell("printf 'frames 1\\ndump -\\n' | '" + unpacked + "/usr/bin/tumble-replay' - | head -1"), "frame 1\n");
+    EXPECT_EQ(Test_Shell("printf 'frames 1\\ndump -\\n' | '" + unpacked + "/usr/bin/tumble-replay' - | head -1"), "frame 1\n");
 }
 
 TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
@@ -136,18 +116,18 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
         EXPECT_EQ(PngSize(Usr(icon)), std::make_pair(size, size)) << icon;
     }
     for (const char* scene : kScenes)
-        EXPECT_EQ(ReadFile(Usr(std::string("share/tumble/examples/") + scene)),
-                  ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/examples/" + scene))
+        EXPECT_EQ(Test_ReadFile(Usr(std::string("share/tumble/examples/") + scene)),
+                  Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/examples/" + scene))
             << scene;
-    EXPECT_FALSE(ReadFile(Usr("share/doc/tumble/README.md")).empty());
+    EXPECT_FALSE(Test_ReadFile(Usr("share/doc/tumble/README.md")).empty());
 
-    std::string desktop = ReadFile(Usr("share/applications/tumble.desktop"));
+    std::string desktop = Test_ReadFile(Usr("share/applications/tumble.desktop"));
     EXPECT_NE(desktop.find("\nExec=tumble\n"), std::string::npos);
     EXPECT_NE(desktop.find("\nIcon=tumble\n"), std::string::npos);
     EXPECT_NE(desktop.find("\nCategories=Game;Simulation;\n"), std::string::npos);
     if (Have("desktop-file-validate")) {
         int status = -1;
-        std::string said = Shell("desktop-file-validate '" + Usr("share/applications/tumble.desktop") + "' 2>&1", &status);
+        std::string said = Test_Shell("desktop-file-validate '" + Usr("share/applications/tumble.desktop") + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << said;
         EXPECT_EQ(said, "");
     }
@@ -160,14 +140,14 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
                              Page{"share/man/man1/tumble-replay.1.gz", "TUMBLE-REPLAY(1)"}}) {
         ASSERT_TRUE(fs::exists(Usr(page.path))) << page.path;
         if (!Have("man")) continue;
-        std::string shown = Shell("MANWIDTH=80 man --warnings -l '" + Usr(page.path) + "' 2>&1 | col -b");
+        std::string shown = Test_Shell("MANWIDTH=80 man --warnings -l '" + Usr(page.path) + "' 2>&1 | col -b");
         EXPECT_EQ(shown.rfind(page.heading, 0), 0u) << shown.substr(0, 300);
         EXPECT_EQ(shown.find("warning"), std::string::npos) << shown;
     }
 }
 
 TEST_F(Installed, InstalledReplayRunsAnExampleScene) {
-    EXPECT_EQ(Shell("'" + Usr("bin/tumble") + "' --version"), std::string("tumble ") + TUMBLE_VERSION + "\n");
+    EXPECT_EQ(Test_Shell("'" + Usr("bin/tumble") + "' --version"), std::string("tumble ") + TUMBLE_VERSION + "\n");
     // The pendulum, loaded through the load page from a copy of the installed
     // examples, swings on its two pins.
     std::string dir = scratch + "/replay-scenes";
@@ -178,7 +158,7 @@ TEST_F(Installed, InstalledReplayRunsAnExampleScene) {
                          "down 28 62\nframes 1\nup\nframes 60\ndump -\n";
     std::ofstream(scratch + "/pendulum.replay") << script;
     int status = -1;
-    std::string out = Shell("'" + Usr("bin/tumble-replay") + "' '" + scratch + "/pendulum.replay'", &status);
+    std::string out = Test_Shell("'" + Usr("bin/tumble-replay") + "' '" + scratch + "/pendulum.replay'", &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("objects 4\n"), std::string::npos) << out;
     EXPECT_NE(out.find("joint 0 pin 0 2 0 120 60 0 0\n"), std::string::npos) << out;
@@ -209,49 +189,10 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     _exit(127);
 }
 
-// The exit status, or -1 when the process had to be killed after `seconds`.
-int Wait(pid_t pid, int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-// Xvfb on a display number of its own choosing; "" when it cannot start.
-std::string StartXvfb(pid_t* xvfb) {
-    int fds[2];
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) return "";
-    *xvfb = fork();
-    if (*xvfb == 0) {
-        close(fds[0]);
-        int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0), dup2(devnull, 1), dup2(devnull, 2);
-        std::string fd = std::to_string(fds[1]);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
-              (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    pollfd p = {fds[0], POLLIN, 0};
-    char number[32] = {0};
-    std::string display;
-    if (poll(&p, 1, 30000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
-        display = ":" + std::string(number, strcspn(number, "\n"));
-    close(fds[0]);
-    return display;
-}
-
 TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
     if (access("/usr/bin/Xvfb", X_OK) != 0 || !Have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
     pid_t xvfb = 0;
-    std::string display = StartXvfb(&xvfb);
+    std::string display = Test_StartXvfb(&xvfb, scratch + "/xvfb.log", 30);
     ASSERT_NE(display, "") << "Xvfb did not start";
 
     std::string base = scratch + "/first-run";
@@ -277,30 +218,30 @@ TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
         // The scene directory is settled before the window opens.
         bool shown = false;
         for (int i = 0; i < 400 && !shown; i++) {
-            shown = !Shell("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Tumble$' 2>/dev/null").empty();
+            shown = !Test_Shell("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Tumble$' 2>/dev/null").empty();
             if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         kill(pid, SIGTERM);  // SDL turns it into a quit, as closing the window does
-        EXPECT_EQ(Wait(pid, 10), 0) << ReadFile(scratch + "/out");
-        ASSERT_TRUE(shown) << ReadFile(scratch + "/out");
+        EXPECT_EQ(Test_Wait(pid, 10), 0) << Test_ReadFile(scratch + "/out");
+        ASSERT_TRUE(shown) << Test_ReadFile(scratch + "/out");
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(c.dir)) names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.after);
     }
-    EXPECT_EQ(ReadFile(base + "/own/Scene000.scn"), "the user's own");
+    EXPECT_EQ(Test_ReadFile(base + "/own/Scene000.scn"), "the user's own");
     for (const char* scene : kScenes)
-        EXPECT_EQ(ReadFile(base + "/new/nested/tumble/" + scene), ReadFile(Usr(std::string("share/tumble/examples/") + scene)))
+        EXPECT_EQ(Test_ReadFile(base + "/new/nested/tumble/" + scene), Test_ReadFile(Usr(std::string("share/tumble/examples/") + scene)))
             << scene;
     kill(xvfb, SIGTERM);
-    Wait(xvfb, 10);
+    Test_Wait(xvfb, 10);
 
     // The new user's load page lists the four examples in order: its fourth cell is the stack.
     std::ofstream(scratch + "/fourth.replay") << "dir " << base << "/new/nested/tumble\n"
                                               << "down 60 308\nframes 1\nup\nframes 1\ndown 60 284\nframes 1\nup\n"
                                                  "frames 3\ndown 166 62\nframes 1\nup\nframes 2\ndump -\n";
     int status = -1;
-    std::string out = Shell("'" + Usr("bin/tumble-replay") + "' '" + scratch + "/fourth.replay'", &status);
+    std::string out = Test_Shell("'" + Usr("bin/tumble-replay") + "' '" + scratch + "/fourth.replay'", &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("objects 12\n"), std::string::npos) << out;
     EXPECT_NE(out.find("joints 0\n"), std::string::npos) << out;

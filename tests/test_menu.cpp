@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "headless/headless.h"
+#include "support/support.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ std::string SlotText(int slot) {
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Headless_Reset();
-        ZB_Init();
-        InitWorld();
-        Box2D_Stuff.world->SetDestructionListener(&listener);
+        Test_StartWorld(&listener);
         Gui_InitSprites();
         ZB_MovedSprite = {};
         stylusheld = 0;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,24 +21,6 @@ struct Outcome {
     int status = -1;
     std::string out, err;
 };
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 struct Picture {
     uint32_t width = 0, height = 0;
@@ -66,7 +50,7 @@ protected:
     // Runs the runner in the test's directory; the script comes from a file, or
     // from standard input when stdin is set. Temporary directories go to dir/tmp.
     Outcome Replay(const std::string& script, bool stdin = false) {
-        WriteFile(dir / "script.replay", script);
+        Test_WriteFile(dir / "script.replay", script);
         fs::create_directories(dir / "tmp");
         std::string command = "cd '" + dir.string() + "' && TMPDIR='" + (dir / "tmp").string() +
                               "' timeout 300 '" TUMBLE_REPLAY "' " +
@@ -74,8 +58,8 @@ protected:
         Outcome run;
         int status = std::system(command.c_str());
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadFile(dir / "out.txt");
-        run.err = ReadFile(dir / "err.txt");
+        run.out = Test_ReadFile(dir / "out.txt");
+        run.err = Test_ReadFile(dir / "err.txt");
         return run;
     }
 
@@ -89,7 +73,7 @@ TEST_F(ReplayTest, ScriptFromStandardInput) {
     Outcome file = Replay(script);
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.err, "");
-    EXPECT_EQ(Lines(piped.out).at(0), "frame 30");
+    EXPECT_EQ(Test_Lines(piped.out).at(0), "frame 30");
     EXPECT_EQ(piped.out, file.out);
 }
 
@@ -121,7 +105,7 @@ struct Expected {
 
 Expected ReadExpected(const std::string& script) {
     Expected e;
-    for (const std::string& line : Lines(script)) {
+    for (const std::string& line : Test_Lines(script)) {
         std::istringstream words(line.substr(0, line.find('#')));
         std::string command, file;
         words >> command >> file;
@@ -153,7 +137,7 @@ Expected ReadExpected(const std::string& script) {
 // Standard output cut into the dumps it holds: each begins with its "frame" line.
 std::vector<std::vector<std::string>> DumpsIn(const std::string& out) {
     std::vector<std::vector<std::string>> dumps;
-    for (const std::string& line : Lines(out)) {
+    for (const std::string& line : Test_Lines(out)) {
         if (line.rfind("frame ", 0) == 0 || dumps.empty()) dumps.emplace_back();
         dumps.back().push_back(line);
     }
@@ -187,7 +171,7 @@ std::vector<std::string> Scenarios() {
 class ReplayScenario : public ReplayTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ReplayScenario, ShowsWhatItStates) {
-    std::string script = ReadFile(fs::path(TUMBLE_SOURCE_DIR "/tests/replay") / (GetParam() + ".replay"));
+    std::string script = Test_ReadFile(fs::path(TUMBLE_SOURCE_DIR "/tests/replay") / (GetParam() + ".replay"));
     Expected wanted = ReadExpected(script);
     ASSERT_GT(wanted.stated, 0) << "the scenario states nothing to check";
     ASSERT_EQ(wanted.orphans, 0) << "#> lines must follow the `dump -` they belong to";
@@ -203,7 +187,7 @@ TEST_P(ReplayScenario, ShowsWhatItStates) {
             << "dump " << d + 1 << " lacks, or has out of order: " << missing << "\nin:\n" << run.out;
     }
     std::string missing;
-    EXPECT_TRUE(InOrder(wanted.err, Lines(run.err), &missing))
+    EXPECT_TRUE(InOrder(wanted.err, Test_Lines(run.err), &missing))
         << "standard error lacks, or has out of order: " << missing << "\nin:\n" << run.err;
     for (const Pixel& p : wanted.pixels) {
         SCOPED_TRACE("#pixel " + p.file + " " + std::to_string(p.x) + " " + std::to_string(p.y));
@@ -230,7 +214,7 @@ TEST_F(ReplayTest, FramesAddUpAcrossCommands) {
     Outcome run = Replay("# warm up\n\nframes 5   # five\ndump -\nframes 1\nframes 2\ndump -\nquit\nframes 9\ndump -\n");
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> frames;
-    for (const std::string& line : Lines(run.out))
+    for (const std::string& line : Test_Lines(run.out))
         if (line.rfind("frame ", 0) == 0) frames.push_back(line);
     // Nothing after quit runs.
     EXPECT_EQ(frames, std::vector<std::string>({"frame 5", "frame 8"}));
@@ -239,7 +223,7 @@ TEST_F(ReplayTest, FramesAddUpAcrossCommands) {
 TEST_F(ReplayTest, DumpBeforeAnyFrameShowsTheStartedScene) {
     Outcome run = Replay("dump state.txt\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> lines = Lines(ReadFile(dir / "state.txt"));
+    std::vector<std::string> lines = Test_Lines(Test_ReadFile(dir / "state.txt"));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "frame 0");
     EXPECT_EQ(lines[1], "state 1 10 60 0 1 0 1");
@@ -304,7 +288,7 @@ TEST_F(ReplayTest, UnreadableScriptAndBadUsage) {
                           (dir / "err.txt").string() + "'";
     int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(ReadFile(dir / "err.txt").rfind("0: cannot read the script", 0), 0u);
+    EXPECT_EQ(Test_ReadFile(dir / "err.txt").rfind("0: cannot read the script", 0), 0u);
 
     status = std::system("'" TUMBLE_REPLAY "' > /dev/null 2>&1");
     EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -351,8 +335,8 @@ TEST_F(ReplayTest, RunsAreDeterministic) {
     for (int k = 0; k < 2; k++) {
         Outcome run = Replay(script);
         ASSERT_EQ(run.status, 0) << run.err;
-        dumps[k] = ReadFile(dir / "state.txt");
-        shots[k] = ReadFile(dir / "screen.png");
+        dumps[k] = Test_ReadFile(dir / "state.txt");
+        shots[k] = Test_ReadFile(dir / "screen.png");
         fs::remove(dir / "state.txt");
         fs::remove(dir / "screen.png");
     }

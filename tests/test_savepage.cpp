@@ -15,6 +15,8 @@
 #include "app.h"
 #include "assets.h"
 #include "headless/headless.h"
+#include "support/page_taps.h"
+#include "support/support.h"
 
 namespace fs = std::filesystem;
 
@@ -22,43 +24,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Point {
-    int16_t x, y;
-};
-
-const Point kNext = {150, 308}, kPrevious = {90, 308}, kBack = {227, 13};
-
-// The centre of cell c's miniature.
-Point Cell(int c) { return {(int16_t)(28 + 46 * (c % 5)), (int16_t)(62 + 51 * (c / 5))}; }
-
-// Taps given to the page's frame loop, one every third refresh so that each is a new press.
-std::deque<Point> taps;
-int hookframes;
-bool noticeseen;
-
-void TapHook() {
-    if (ZB_TextSlot[1] && ZB_TextSlot[1][2].count > 0 && zb_bg[15].alpha == 32) noticeseen = true;
-    if (++hookframes % 3 != 0 || taps.empty()) return;
-    Point p = taps.front();
-    taps.pop_front();
-    PlatformEvent down = {};
-    down.type = PLATFORM_STYLUS_DOWN;
-    down.x = p.x;
-    down.y = p.y;
-    PlatformEvent up = down;
-    up.type = PLATFORM_STYLUS_UP;
-    Headless_PushEvent(down);
-    Headless_PushEvent(up);
-}
-
-std::map<std::string, Bytes> Snapshot(const fs::path& dir) {
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename()] = Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    return files;
-}
+const Point kPrevious = {90, 308}, kBack = {227, 13};
 
 // The colour that marks file i's miniature.
 uint16_t Mark(int i) { return (uint16_t)(0x0841 * (i + 1)); }
@@ -288,14 +254,14 @@ TEST_F(SavePageTest, SaveOnTheTileMakesANewFileAndOnAFileReplacesIt) {
     taps = {Cell(0)};
     Gui_Save();
     EXPECT_EQ(load_used, 1);
-    auto files = Snapshot(dir);
+    auto files = Test_Snapshot(dir);
     ASSERT_EQ(files.count("Scene003.scn"), 1u);
     EXPECT_EQ(files["Scene003.scn"].size(), 3608u + 36 * 3);
     EXPECT_EQ(save.boxdata, nullptr) << "released after writing";
 
     taps = {Cell(2)};  // file 1
     Gui_Save();
-    auto after = Snapshot(dir);
+    auto after = Test_Snapshot(dir);
     EXPECT_EQ(after["Scene001.scn"], files["Scene003.scn"]);
     after.erase("Scene001.scn");
     files.erase("Scene001.scn");
@@ -303,7 +269,7 @@ TEST_F(SavePageTest, SaveOnTheTileMakesANewFileAndOnAFileReplacesIt) {
 
     taps = {kBack};
     Gui_Save();
-    EXPECT_EQ(Snapshot(dir).size(), 4u);
+    EXPECT_EQ(Test_Snapshot(dir).size(), 4u);
 }
 
 TEST_F(SavePageTest, EmptyCellAfterAShorterListingChangesNothing) {
@@ -311,11 +277,11 @@ TEST_F(SavePageTest, EmptyCellAfterAShorterListingChangesNothing) {
     ZB_ListDirectoryExt(ZB_Path, "scn");
     for (int i = 10; i < 30; i++) fs::remove(dir / ("Scene0" + std::to_string(i) + ".scn"));
     Phy_CreateBox(Box2D_Stuff.world, 1, 30, 30, 5, 5);
-    auto before = Snapshot(dir);
+    auto before = Test_Snapshot(dir);
 
     taps = {Cell(15)};  // would be file 14 of the longer listing
     Gui_Save();
-    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_EQ(Test_Snapshot(dir), before);
     taps = {Cell(12)};
     Gui_Load();
     EXPECT_EQ(nboxes, 3) << "nothing was loaded";
@@ -330,10 +296,10 @@ TEST_F(SavePageTest, NewFileWithEveryNameTakenChangesNothingAndSaysSo) {
         snprintf(name, sizeof name, "Scene%03d.scn", n);
         std::ofstream(dir / name, std::ios::binary) << "old";
     }
-    auto before = Snapshot(dir);
+    auto before = Test_Snapshot(dir);
     taps = {Cell(0)};
     Gui_Save();
-    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_EQ(Test_Snapshot(dir), before);
     EXPECT_TRUE(noticeseen);
     ExpectClosed();
 }
@@ -346,7 +312,7 @@ void* FailingAlloc(size_t n, size_t size) { return alloc_calls++ == alloc_fail_a
 TEST_F(SavePageTest, SaveAndLoadWithoutMemoryChangeNothing) {
     MakeFiles(2);
     Phy_CreateBox(Box2D_Stuff.world, 1, 30, 30, 5, 5);
-    auto before = Snapshot(dir);
+    auto before = Test_Snapshot(dir);
     struct Case {
         const char* what;
         void (*action)();
@@ -366,7 +332,7 @@ TEST_F(SavePageTest, SaveAndLoadWithoutMemoryChangeNothing) {
         save_alloc = FailingAlloc;
         k.action();
         save_alloc = calloc;
-        EXPECT_EQ(Snapshot(dir), before);
+        EXPECT_EQ(Test_Snapshot(dir), before);
         EXPECT_EQ(nboxes, 3);
         EXPECT_TRUE(noticeseen);
         EXPECT_EQ(save.boxdata, nullptr);

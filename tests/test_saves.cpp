@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ZBlib.h"
+#include "support/support.h"
 
 namespace {
 
@@ -27,15 +27,6 @@ struct Record {
 };
 
 const Record kDefaults = {0, 0.5f, "nobody"};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Bytes(const Record& r) { return std::string((const char*)&r, sizeof r); }
 
@@ -77,7 +68,7 @@ TEST_F(Saves, FirstRunKeepsTheDefaultsAndTheNextRunReadsTheSave) {
     rec.score = 4711;
     strcpy(rec.player, "ada");
     EXPECT_EQ(ZB_SaveData(), 1);
-    EXPECT_EQ(ReadFile(dir + "hiscore.sav"), Bytes(rec));  // exactly the record, nothing else
+    EXPECT_EQ(Test_ReadFile(dir + "hiscore.sav"), Bytes(rec));  // exactly the record, nothing else
     EXPECT_EQ(Files(), std::vector<std::string>{"hiscore.sav"});
 
     // The next run starts from the defaults again.
@@ -100,14 +91,14 @@ TEST_F(Saves, NothingHappensBeforeRegistration) {
 
 TEST_F(Saves, ShortFilesFillTheStartAndLongFilesTheRecord) {
     Record rec = kDefaults;
-    WriteFile(dir + "s.sav", std::string("\x07\x00", 2));
+    Test_WriteFile(dir + "s.sav", std::string("\x07\x00", 2));
     rec.score = 0x01020304;
     EXPECT_EQ(ZB_InitSave("s", &rec, sizeof rec), 1);
     EXPECT_EQ(rec.score, 0x01020007);
     EXPECT_EQ(rec.volume, 0.5f);
 
     Record big = {9, 2.0f, "long"};
-    WriteFile(dir + "s.sav", Bytes(big) + "trailing bytes");
+    Test_WriteFile(dir + "s.sav", Bytes(big) + "trailing bytes");
     Record guard[2] = {kDefaults, kDefaults};
     EXPECT_EQ(ZB_InitSave("s", &guard[0], sizeof guard[0]), 1);
     EXPECT_EQ(Bytes(guard[0]), Bytes(big));
@@ -156,7 +147,7 @@ TEST_F(Saves, ASecondRegistrationReplacesTheFirst) {
     b.score = 12;
     EXPECT_EQ(ZB_SaveData(), 1);
     EXPECT_EQ(Files(), std::vector<std::string>{"b.sav"});
-    EXPECT_EQ(ReadFile(dir + "b.sav").size(), 4u);
+    EXPECT_EQ(Test_ReadFile(dir + "b.sav").size(), 4u);
 }
 
 TEST_F(Saves, AFailedWriteKeepsTheLastGoodFile) {
@@ -176,21 +167,21 @@ TEST_F(Saves, AFailedWriteKeepsTheLastGoodFile) {
     signal(SIGXFSZ, oldsignal);
 
     EXPECT_EQ(saved, 0);
-    EXPECT_EQ(ReadFile(dir + "big.sav"), std::string(1000, 'a'));
+    EXPECT_EQ(Test_ReadFile(dir + "big.sav"), std::string(1000, 'a'));
     EXPECT_EQ(Files(), std::vector<std::string>{"big.sav"});
     EXPECT_EQ(ZB_SaveData(), 1);
-    EXPECT_EQ(ReadFile(dir + "big.sav"), std::string(1000, 'b'));
+    EXPECT_EQ(Test_ReadFile(dir + "big.sav"), std::string(1000, 'b'));
 }
 
 TEST_F(Saves, LeftoversOfAnInterruptedSaveAreReplacedNotFollowed) {
     Record rec = {5, 1.0f, "x"};
     ZB_InitSave("s", &rec, sizeof rec);
     // A temporary file left as a link to another file: the save must not write into it.
-    WriteFile(dir + "victim", "keep");
+    Test_WriteFile(dir + "victim", "keep");
     ASSERT_EQ(symlink((dir + "victim").c_str(), (dir + "s.sav.tmp").c_str()), 0);
     EXPECT_EQ(ZB_SaveData(), 1);
-    EXPECT_EQ(ReadFile(dir + "victim"), "keep");
-    EXPECT_EQ(ReadFile(dir + "s.sav"), Bytes(rec));
+    EXPECT_EQ(Test_ReadFile(dir + "victim"), "keep");
+    EXPECT_EQ(Test_ReadFile(dir + "s.sav"), Bytes(rec));
     struct stat st;
     EXPECT_NE(lstat((dir + "s.sav.tmp").c_str(), &st), 0);
 }

@@ -14,6 +14,7 @@
 
 #include "app.h"
 #include "headless/headless.h"
+#include "support/support.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +29,6 @@ Bytes ReadBytes(const fs::path& path) {
 
 void WriteBytes(const fs::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
-}
-
-// Every file of a directory with its content.
-std::map<std::string, Bytes> Snapshot(const fs::path& dir) {
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename()] = ReadBytes(entry.path());
-    return files;
 }
 
 uint16_t U16(const Bytes& b, size_t at) { return (uint16_t)(b[at] | b[at + 1] << 8); }
@@ -78,10 +72,7 @@ std::vector<Obj> Objects() {
 class SceneFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Headless_Reset();
-        ZB_Init();
-        InitWorld();
-        Box2D_Stuff.world->SetDestructionListener(&listener);
+        Test_StartWorld(&listener);
         fat_files = fat_systemfiles;
         char pattern[] = "/tmp/test_scenefile-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -247,6 +238,20 @@ TEST_F(SceneFileTest, RecordsAreWrittenFieldByField) {
 // ---------------------------------------------------------------------------------
 // Capture and restore
 // ---------------------------------------------------------------------------------
+
+// Box2D never reduces an angle: a wheel that has turned for hours holds a large one,
+// and its scene must still save and load.
+TEST_F(SceneFileTest, LongSpunBodySavesAndLoads) {
+    Populate();
+    const float spun = 5.0e6f;
+    boxes[a].body->SetTransform(boxes[a].body->GetPosition(), spun);
+    SaveAs("Scene000.scn");
+    ClearAll();
+    UpdateAll(0);
+    InitGround();
+    ASSERT_TRUE(Load("Scene000.scn"));
+    EXPECT_FLOAT_EQ(boxes[boxindex[2]].body->GetAngle(), spun);
+}
 
 TEST_F(SceneFileTest, SavedSceneComesBackWithItsMotionAndJoints) {
     Populate();
@@ -438,10 +443,10 @@ TEST_F(SceneFileTest, NewSaveTakesTheFirstFreeNumberAndNeverReplacesAFile) {
         TearDown();
         SetUp();
         for (const std::string& name : k.present) WriteBytes(dir / name, Bytes{'o', 'l', 'd'});
-        auto before = Snapshot(dir);
+        auto before = Test_Snapshot(dir);
         Capture();
         EXPECT_EQ(FatSave(nullptr), k.expected ? 1 : 0);
-        auto after = Snapshot(dir);
+        auto after = Test_Snapshot(dir);
         if (k.expected) {
             EXPECT_EQ(after.size(), before.size() + 1);
             EXPECT_EQ(after.count(k.expected), 1u);
@@ -458,13 +463,13 @@ TEST_F(SceneFileTest, ChosenNameIsReplacedWholeAndBadNamesWriteNothing) {
     Capture();
     EXPECT_EQ(FatSave("Mine.scn"), 1);
     EXPECT_EQ(ReadBytes(dir / "Mine.scn").size(), 3680u);
-    auto before = Snapshot(dir);
+    auto before = Test_Snapshot(dir);
     for (const char* name : {"", "..", "sub/Scene000.scn", "/etc/Scene000.scn"}) {
         EXPECT_EQ(FatSave(name), 0) << name;
         EXPECT_EQ(FatLoad(name), 0) << name;
         EXPECT_EQ(FatPreview(name), 0) << name;
     }
-    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_EQ(Test_Snapshot(dir), before);
 }
 
 // ---------------------------------------------------------------------------------
@@ -516,12 +521,12 @@ TEST_F(SceneFileTest, FailedSaveLeavesTheOldFileAndNoPartialFile) {
         for (const char* name : {"Scene000.scn", (const char*)nullptr}) {
             SCOPED_TRACE(op + " " + std::to_string(at) + (name ? " overwrite" : " new"));
             WriteBytes(dir / "Scene000.scn", Bytes{'o', 'l', 'd'});
-            auto before = Snapshot(dir);
+            auto before = Test_Snapshot(dir);
             faults = {op, at, {}};
             fat_files = kFaultyFiles;
             EXPECT_EQ(FatSave(name), 0);
             fat_files = fat_systemfiles;
-            EXPECT_EQ(Snapshot(dir), before);
+            EXPECT_EQ(Test_Snapshot(dir), before);
         }
     }
     // And without a fault the same layer writes the file in short pieces.
@@ -542,12 +547,12 @@ TEST_F(SceneFileTest, NewSaveNeverReplacesAFileItCouldNotSee) {
         snprintf(name, sizeof name, "Scene%03d.scn", n);
         WriteBytes(dir / name, Bytes{'o', 'l', 'd'});
     }
-    auto before = Snapshot(dir);
+    auto before = Test_Snapshot(dir);
     fat_files.open = [](const char* p, int mode) { return mode == 0 ? -1 : fat_systemfiles.open(p, mode); };
     Capture();
     EXPECT_EQ(FatSave(nullptr), 1);
     fat_files = fat_systemfiles;
-    auto after = Snapshot(dir);
+    auto after = Test_Snapshot(dir);
     EXPECT_EQ(after["Scene200.scn"].size(), 3680u);
     after.erase("Scene200.scn");
     EXPECT_EQ(after, before);
@@ -563,7 +568,7 @@ TEST_F(SceneFileTest, TemporaryFileOfAKilledSaveIsReplaced) {
         WriteBytes(dir / (name ? ".Scene000.scn.tmp" : ".Scene001.scn.tmp"), Bytes{'h', 'a', 'l', 'f'});
         Capture();
         EXPECT_EQ(FatSave(name), 1);
-        auto files = Snapshot(dir);
+        auto files = Test_Snapshot(dir);
         EXPECT_EQ(files.size(), name ? 1u : 2u);
         EXPECT_EQ(files[name ? "Scene000.scn" : "Scene001.scn"].size(), 3680u);
     }

@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,12 +17,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tumble_version.h"
+#include "support/support.h"
 
 extern char** environ;
 
@@ -35,20 +34,6 @@ std::string TempDir() {
     char pattern[] = "/tmp/tumble-window-XXXXXX";
     const char* dir = mkdtemp(pattern);
     return dir ? dir : "/tmp";
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 bool IsDir(const std::string& path) {
@@ -103,21 +88,6 @@ pid_t Spawn(const std::vector<std::string>& args, const Env& extra, const std::s
 // waits this long.
 const int kDeadline = 120;
 
-// The exit status, or -1 if the process has not ended within the limit (it is then killed).
-int Wait(pid_t pid, int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 struct Result {
     int status;
     std::string out, err;
@@ -128,19 +98,9 @@ Result RunTumble(const std::vector<std::string>& args, const Env& env) {
     std::vector<std::string> argv = {TUMBLE_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = Spawn(argv, env, dir + "/out", dir + "/err");
-    Result r{Wait(pid, kDeadline), ReadFile(dir + "/out"), ReadFile(dir + "/err")};
+    Result r{Test_Wait(pid, kDeadline), Test_ReadFile(dir + "/out"), Test_ReadFile(dir + "/err")};
     std::filesystem::remove_all(dir);
     return r;
-}
-
-std::string Shell(const std::string& command) {
-    std::string text;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return text;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p)) text += buffer;
-    pclose(p);
-    return text;
 }
 
 // ---- The command line, and no display ------------------------------------------
@@ -173,7 +133,7 @@ TEST(TumbleCommand, ArgumentsAndEnvironment) {
         if (c.inerr.empty()) {
             EXPECT_EQ(r.err, "") << what;
         } else {
-            EXPECT_EQ(Lines(r.err).size(), 1u) << what << ": " << r.err;
+            EXPECT_EQ(Test_Lines(r.err).size(), 1u) << what << ": " << r.err;
             EXPECT_NE(r.err.find(c.inerr), std::string::npos) << what << ": " << r.err;
         }
     }
@@ -213,72 +173,17 @@ protected:
     static std::string display;
     static std::string xvfblog;
 
-    // A display number no X server on this machine uses: no lock file, and no socket
-    // of that name, in the file system or in the abstract namespace. The abstract
-    // sockets matter: a server started in another PID namespace (another container,
-    // another CI job) keeps a lock file whose process this one cannot see, so a
-    // server started here takes the lock as stale and shares the number, and then
-    // clients reach the other server first. Numbers start from this process's id so
-    // that suites started together try different ones.
-    static int FreeDisplay() {
-        std::vector<std::string> sockets = Lines(ReadFile("/proc/net/unix"));
-        for (int i = 0; i < 1000; ++i) {
-            std::string n = std::to_string(100 + (getpid() + i) % 1000);
-            std::string path = "/tmp/.X11-unix/X" + n;
-            bool used = access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 || access(path.c_str(), F_OK) == 0;
-            for (const std::string& line : sockets) {  // the path is the last field
-                std::string name = line.substr(line.find_last_of(' ') + 1);
-                used = used || name == path || name == "@" + path;
-            }
-            if (!used) return std::stoi(n);
-        }
-        return -1;
-    }
-
-    // One X server for the suite. By default an X server resets itself whenever its
-    // last client leaves (here: after every xdotool call and every tumble), and a
-    // client that connects during the reset is refused; on a loaded machine the reset
-    // can even fail and end the server. -noreset keeps it up for the whole suite.
+    // One X server for the whole suite.
     static void SetUpTestSuite() {
         if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-        int number = FreeDisplay();
-        if (number < 0) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
         xvfblog = TempDir() + "/xvfb.log";
-        xvfb = fork();
-        if (xvfb == 0) {
-            close(fds[0]);
-            int devnull = open("/dev/null", O_RDWR);
-            int log = open(xvfblog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(devnull, 0), dup2(devnull, 1), dup2(log >= 0 ? log : devnull, 2);
-            std::string fd = std::to_string(fds[1]);
-            std::string name = ":" + std::to_string(number);
-            execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen",
-                  "0", "1280x1024x24", (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes the display number once it accepts clients, then a newline in a
-        // write of its own. Closing the pipe before that newline is read makes the
-        // second write fail, and Xvfb ends itself over it.
-        std::string written;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
-        while (written.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p = {fds[0], POLLIN, 0};
-            char part[32];
-            ssize_t n = poll(&p, 1, 1000) == 1 ? read(fds[0], part, sizeof part) : 0;
-            if (n < 0 || (n == 0 && (p.revents & POLLHUP))) break;  // Xvfb ended without a number
-            written.append(part, n > 0 ? (size_t)n : 0);
-        }
-        if (written.find('\n') != std::string::npos) display = ":" + written.substr(0, written.find('\n'));
-        close(fds[0]);
+        display = Test_StartXvfb(&xvfb, xvfblog, kDeadline);
     }
 
     static void TearDownTestSuite() {
         if (xvfb > 0) {
             kill(xvfb, SIGTERM);
-            Wait(xvfb, kDeadline);
+            Test_Wait(xvfb, kDeadline);
         }
         xvfb = 0;
         if (!xvfblog.empty()) std::filesystem::remove_all(std::filesystem::path(xvfblog).parent_path());
@@ -302,17 +207,17 @@ protected:
         xvfb = 0;
         return (WIFEXITED(status) ? "Xvfb exited with " + std::to_string(WEXITSTATUS(status))
                                   : "Xvfb killed by signal " + std::to_string(WTERMSIG(status))) +
-               ": " + ReadFile(xvfblog);
+               ": " + Test_ReadFile(xvfblog);
     }
 
-    std::string X(const std::string& command) { return Shell("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
+    std::string X(const std::string& command) { return Test_Shell("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
 
     // The ids of the viewable windows called Tumble, waiting for the first.
     std::vector<std::string> TumbleWindows() {
         std::vector<std::string> ids;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
         while (ids.empty() && std::chrono::steady_clock::now() < deadline) {
-            ids = Lines(X("xdotool search --onlyvisible --name '^Tumble$'"));
+            ids = Test_Lines(X("xdotool search --onlyvisible --name '^Tumble$'"));
             if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return ids;
@@ -323,16 +228,16 @@ protected:
         std::vector<std::string> ids = TumbleWindows();
         if (ids.size() != 1) {
             kill(pid, SIGKILL);
-            Wait(pid, 10);
+            Test_Wait(pid, 10);
             ADD_FAILURE() << what << ": " << ids.size() << " windows on display " << display << " ("
-                          << XvfbState() << "); " << ReadFile(dir + "/err");
+                          << XvfbState() << "); " << Test_ReadFile(dir + "/err");
         }
         return ids;
     }
 
     void ClientSize(const std::string& id, int* w, int* h) {
         *w = *h = -1;
-        for (const std::string& line : Lines(X("xwininfo -id " + id))) {
+        for (const std::string& line : Test_Lines(X("xwininfo -id " + id))) {
             sscanf(line.c_str(), "  Width: %d", w);
             sscanf(line.c_str(), "  Height: %d", h);
         }
@@ -349,7 +254,7 @@ protected:
     // Closes the window as the user would and returns tumble's exit status.
     int CloseAndWait(pid_t pid, const std::string& id) {
         EXPECT_TRUE(RequestClose(display, std::stoul(id)));
-        return Wait(pid, kDeadline);
+        return Test_Wait(pid, kDeadline);
     }
 
     std::string dir;
@@ -383,7 +288,7 @@ TEST_F(TumbleWindow, OneWindowOfTheScaledSizeThatClosesCleanly) {
         ClientSize(ids[0], &w, &h);
         EXPECT_EQ(w, c.width) << what;
         EXPECT_EQ(h, c.height) << what;
-        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << what << ": " << ReadFile(dir + "/err");
+        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << what << ": " << Test_ReadFile(dir + "/err");
     }
 }
 
@@ -432,7 +337,7 @@ TEST_F(TumbleWindow, RecordingHoldsTheSessionsInputAndReplays) {
         ASSERT_EQ(CloseAndWait(pid, ids[0]), 0);
         auto lifetime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 
-        std::vector<std::string> lines = Lines(ReadFile(script));
+        std::vector<std::string> lines = Test_Lines(Test_ReadFile(script));
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[1], "screen 240x320");
         std::vector<std::string> events;
@@ -451,7 +356,7 @@ TEST_F(TumbleWindow, RecordingHoldsTheSessionsInputAndReplays) {
         EXPECT_LE(frames, lifetime.count() / 33 + 1) << "over " << lifetime.count() << " ms";
 
         pid_t replay = Spawn({TUMBLE_REPLAY, script}, {}, dir + "/rout", dir + "/rerr");
-        EXPECT_EQ(Wait(replay, kDeadline), 0) << ReadFile(dir + "/rerr");
+        EXPECT_EQ(Test_Wait(replay, kDeadline), 0) << Test_ReadFile(dir + "/rerr");
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "headless/headless.h"
+#include "support/support.h"
 
 namespace {
 
@@ -80,10 +81,7 @@ std::vector<Line> YellowLines() {
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Headless_Reset();
-        ZB_Init();
-        InitWorld();
-        Box2D_Stuff.world->SetDestructionListener(&listener);
+        Test_StartWorld(&listener);
         ZB_ResetVecto(3);
         // Pin sprites of our own, so that placing and hiding them can be seen.
         for (int n = 256; n < 256 + 2 * 8; n++) {

@@ -1,26 +1,21 @@
 // The headless platform: a virtual millisecond clock, a scripted event queue and
 // an in-memory screen. Every run of the same events gives the same pixels.
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "backend_common.h"
 #include "headless.h"
 
 namespace {
 
 const uint32_t kStartTicks = 1000000;  // a machine that has been up a while
-const size_t kMaxPendingRects = 8;     // beyond this, repaints merge into one box
-
-struct Repaint {
-    int32_t left, top, right, bottom;
-};
 
 uint32_t ticks = kStartTicks;
 uint32_t sleeps = 0;
 uint32_t idlepolls = 0;
 std::deque<PlatformEvent> queue;
-std::vector<Repaint> pending;
+std::vector<BackendRect> pending;
 int32_t screenw = 240, screenh = 320;
 std::string datadir;
 bool hasdatadir = false;
@@ -30,27 +25,6 @@ bool windowopen = false;
 int32_t windoww = 0, windowh = 0;
 std::vector<uint16_t> screen;
 PlatformWindowProc windowproc = nullptr;
-
-void MergeAllPending() {
-    Repaint box = pending[0];
-    for (const Repaint& r : pending) {
-        if (r.left < box.left) box.left = r.left;
-        if (r.top < box.top) box.top = r.top;
-        if (r.right > box.right) box.right = r.right;
-        if (r.bottom > box.bottom) box.bottom = r.bottom;
-    }
-    pending.assign(1, box);
-}
-
-PlatformEvent PaintEvent(const Repaint& r) {
-    PlatformEvent e{};
-    e.type = PLATFORM_PAINT;
-    e.left = r.left;
-    e.top = r.top;
-    e.right = r.right;
-    e.bottom = r.bottom;
-    return e;
-}
 
 }  // namespace
 
@@ -68,8 +42,7 @@ int Platform_PollEvent(PlatformEvent* event) {
         return 1;
     }
     if (!pending.empty()) {  // a repaint is due once the input has been handled
-        *event = PaintEvent(pending.front());
-        pending.erase(pending.begin());
+        *event = Backend_NextPaint(pending);
         return 1;
     }
     ++ticks;
@@ -103,22 +76,12 @@ void Platform_CloseWindow() {
 }
 
 void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (!windowopen || left >= right || top >= bottom) return;
-    pending.push_back({left, top, right, bottom});
-    if (pending.size() > kMaxPendingRects) MergeAllPending();
+    if (windowopen) Backend_QueueRepaint(pending, {left, top, right, bottom});
 }
 
 void Platform_Present(const uint16_t* picture, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (!windowopen) return;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > windoww) right = windoww;
-    if (bottom > windowh) bottom = windowh;
-    if (left >= right) return;
-    for (int32_t y = top; y < bottom; ++y) {
-        size_t row = (size_t)y * (size_t)windoww;
-        memcpy(&screen[row + left], picture + row + left, (size_t)(right - left) * sizeof(uint16_t));
-    }
+    BackendRect area = {left, top, right, bottom};
+    if (windowopen) Backend_CopyArea(screen.data(), picture, windoww, windowh, &area);
 }
 
 void Platform_FrameEnd() {
@@ -151,8 +114,7 @@ const uint16_t* Headless_Screen(int32_t* width, int32_t* height) {
 
 void Headless_DeliverRepaint() {
     while (!pending.empty() && windowproc) {
-        PlatformEvent e = PaintEvent(pending.front());
-        pending.erase(pending.begin());
+        PlatformEvent e = Backend_NextPaint(pending);
         windowproc(&e);
     }
 }

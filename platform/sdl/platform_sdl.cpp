@@ -14,14 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "backend_common.h"
 #include "platform.h"
 #include "sdl_platform.h"
 
 namespace {
-
-struct Region {
-    int32_t left, top, right, bottom;
-};
 
 // Screen profile and scale, from the environment.
 int32_t screenw = 240, screenh = 320;
@@ -34,7 +31,7 @@ int32_t windoww = 0, windowh = 0;  // device pixels
 std::vector<uint16_t> picture;      // what the window shows, device pixels
 
 std::deque<PlatformEvent> queue;
-std::vector<Region> pending;
+std::vector<BackendRect> pending;
 bool closing = false;  // a close event has been queued
 
 bool mousedown = false;
@@ -397,14 +394,7 @@ int Platform_PollEvent(PlatformEvent* event) {
         return 1;
     }
     if (!pending.empty() && window) {  // repaints come once the input has been handled
-        Region r = pending.front();
-        pending.erase(pending.begin());
-        *event = PlatformEvent{};
-        event->type = PLATFORM_PAINT;
-        event->left = r.left;
-        event->top = r.top;
-        event->right = r.right;
-        event->bottom = r.bottom;
+        *event = Backend_NextPaint(pending);
         return 1;
     }
     return 0;
@@ -462,33 +452,15 @@ void Platform_CloseWindow() {
 }
 
 void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (!window || left >= right || top >= bottom) return;
-    pending.push_back({left, top, right, bottom});
-    if (pending.size() > 8) {  // merge into one box rather than grow
-        Region box = pending[0];
-        for (const Region& r : pending) {
-            box.left = r.left < box.left ? r.left : box.left;
-            box.top = r.top < box.top ? r.top : box.top;
-            box.right = r.right > box.right ? r.right : box.right;
-            box.bottom = r.bottom > box.bottom ? r.bottom : box.bottom;
-        }
-        pending.assign(1, box);
-    }
+    if (window) Backend_QueueRepaint(pending, {left, top, right, bottom});
 }
 
 void Platform_Present(const uint16_t* source, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (!window) return;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > windoww) right = windoww;
-    if (bottom > windowh) bottom = windowh;
-    if (left >= right || top >= bottom) return;
-    for (int32_t y = top; y < bottom; ++y) {
-        size_t row = (size_t)y * (size_t)windoww;
-        memcpy(&picture[row + left], source + row + left, (size_t)(right - left) * sizeof(uint16_t));
-    }
-    SDL_Rect area{left, top, right - left, bottom - top};
-    SDL_UpdateTexture(texture, &area, &picture[(size_t)top * windoww + left], windoww * (int)sizeof(uint16_t));
+    BackendRect area = {left, top, right, bottom};
+    if (!window || !Backend_CopyArea(picture.data(), source, windoww, windowh, &area)) return;
+    SDL_Rect changed{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    SDL_UpdateTexture(texture, &changed, &picture[(size_t)area.top * windoww + area.left],
+                      windoww * (int)sizeof(uint16_t));
     Render();
 }
 

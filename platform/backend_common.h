@@ -1,0 +1,59 @@
+// What the SDL and the headless backend share: the repaints they hold until the input
+// has been handled, and the copy of a frame's area into the window's picture.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform.h"
+
+struct BackendRect {
+    int32_t left, top, right, bottom;
+};
+
+// Queues a repaint of a non-empty area. Past eight waiting, they merge into their
+// bounding box rather than grow.
+inline void Backend_QueueRepaint(std::vector<BackendRect>& pending, const BackendRect& area) {
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    pending.push_back(area);
+    if (pending.size() <= 8) return;
+    BackendRect box = pending[0];
+    for (const BackendRect& r : pending) {
+        if (r.left < box.left) box.left = r.left;
+        if (r.top < box.top) box.top = r.top;
+        if (r.right > box.right) box.right = r.right;
+        if (r.bottom > box.bottom) box.bottom = r.bottom;
+    }
+    pending.assign(1, box);
+}
+
+// Takes the oldest waiting repaint (there must be one) as a paint event.
+inline PlatformEvent Backend_NextPaint(std::vector<BackendRect>& pending) {
+    const BackendRect r = pending.front();
+    pending.erase(pending.begin());
+    PlatformEvent e{};
+    e.type = PLATFORM_PAINT;
+    e.left = r.left;
+    e.top = r.top;
+    e.right = r.right;
+    e.bottom = r.bottom;
+    return e;
+}
+
+// Clips `area` to a width x height window and copies it from `source` into `picture`
+// (both `width` pixels a row). False, with nothing copied, when none of it is inside.
+inline bool Backend_CopyArea(uint16_t* picture, const uint16_t* source, int32_t width, int32_t height,
+                             BackendRect* area) {
+    if (area->left < 0) area->left = 0;
+    if (area->top < 0) area->top = 0;
+    if (area->right > width) area->right = width;
+    if (area->bottom > height) area->bottom = height;
+    if (area->left >= area->right || area->top >= area->bottom) return false;
+    for (int32_t y = area->top; y < area->bottom; ++y) {
+        size_t row = (size_t)y * (size_t)width;
+        memcpy(&picture[row + area->left], source + row + area->left,
+               (size_t)(area->right - area->left) * sizeof(uint16_t));
+    }
+    return true;
+}

@@ -1,0 +1,49 @@
+// Helpers the test suites share: starting a bare world, running programs and
+// reading their files, snapshots of a directory, and writing a picture as a PNG.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app.h"
+
+// A fresh headless framework with a new world (the anchor and the ground) whose joint
+// rows follow Box2D's destructions through `listener`; no menu, pages or history.
+void Test_StartWorld(MyDestructionListener* listener);
+
+// Runs a shell command: its standard output, and its exit status in *status when given
+// (-1 when it did not exit normally).
+std::string Test_Shell(const std::string& command, int* status = nullptr);
+
+// A file's bytes; empty when it cannot be read.
+std::string Test_ReadFile(const std::string& path);
+
+// Writes `bytes` as the whole file.
+void Test_WriteFile(const std::string& path, const std::string& bytes);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> Test_Lines(const std::string& text);
+
+// Waits for a child: its exit status, 128 when a signal ended it, or -1 when it had not
+// ended after `seconds` (it is then killed).
+int Test_Wait(pid_t pid, int seconds);
+
+// An X server of the test's own: Xvfb with one 1280 x 1024 screen, kept up while its
+// clients come and go, on a display number no other server uses. Its messages go to
+// `log`, *pid is its process. The display name (":N"), or "" when Xvfb is missing or
+// has not told its number within `seconds`.
+std::string Test_StartXvfb(pid_t* pid, const std::string& log, int seconds);
+
+// Every entry of a directory by name: a regular file (or a link to one) with its
+// bytes, anything else (a folder, a fifo, a device, a broken link) empty, so that an
+// entry that comes or goes is seen without reading from a device or a pipe.
+std::map<std::string, std::vector<uint8_t>> Test_Snapshot(const std::filesystem::path& dir);
+
+// Writes `height` rows of `width` RGB565 pixels, `stride` pixels apart, as an 8-bit RGB
+// PNG (each channel scaled to 0..255); a test failure when the file cannot be made.
+void Test_WritePng(const char* path, const uint16_t* pixels, int width, int height, int stride);
