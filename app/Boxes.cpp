@@ -3,14 +3,12 @@
 
 #include "app.h"
 
-// 512ths of a turn to radians when a body is made (3.1415 / 256), and pi as the
-// read-back uses it.
-static const float ANGLE_TO_RADIANS = 0.0122714844f;
+// Pi as the read-back uses it (a body is made with PHY_ANGLE_TO_RADIANS).
 static const float READBACK_PI = 3.14159274f;
 
-// Positions far outside the field are pulled in so that every pixel value stays a
-// meaningful 16-bit number; the field test removes such objects at their first update.
-static const float MAX_POSITION = 32000.0f;
+// Positions far outside the field are pulled in to PHY_MAX_POSITION so that every pixel
+// value stays a meaningful 16-bit number; the field test removes such objects at their
+// first update.
 // Angles beyond this many 512ths carry no precision left in a float.
 static const float MAX_ANGLE = 16777216.0f;
 
@@ -39,8 +37,8 @@ static float Clamp(float v, float limit) {
 int16_t Phy_NewObject(b2World* world, uint8_t kind, uint8_t dynamic, float x, float y, float angle, float w,
                       float h) {
     if (!CanCreate(x, y, angle, w, h)) return -1;
-    x = Clamp(x, MAX_POSITION);
-    y = Clamp(y, MAX_POSITION);
+    x = Clamp(x, PHY_MAX_POSITION);
+    y = Clamp(y, PHY_MAX_POSITION);
     angle = Clamp(angle, MAX_ANGLE);
 
     // The next free slot, last in the list.
@@ -60,7 +58,7 @@ int16_t Phy_NewObject(b2World* world, uint8_t kind, uint8_t dynamic, float x, fl
     b2BodyDef def;
     def.type = object.dynamic == 1 ? b2_dynamicBody : b2_staticBody;
     def.position.Set(x / (float)PIXELS_PER_METRE, y / (float)PIXELS_PER_METRE);
-    def.angle = angle * ANGLE_TO_RADIANS;
+    def.angle = angle * PHY_ANGLE_TO_RADIANS;
     def.userData.pointer = (uintptr_t)i;
     object.body = world->CreateBody(&def);
     return i;
@@ -118,7 +116,7 @@ int16_t Phy_CreateBox(b2World* world, uint8_t dynamic, float x, float y, float w
 static bool Readable(const b2Body* body) {
     const b2Vec2& at = body->GetPosition();
     const b2Vec2& v = body->GetLinearVelocity();
-    const float limit = MAX_POSITION / (float)PIXELS_PER_METRE;
+    const float limit = PHY_MAX_POSITION / (float)PIXELS_PER_METRE;
     return std::fabs(at.x) <= limit && std::fabs(at.y) <= limit && std::fabs(body->GetAngle()) <= PHY_MAX_ANGLE &&
            std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(body->GetAngularVelocity());
 }
@@ -133,7 +131,7 @@ void Phy_ReadBody(box_type& object) {
     // drawing or capture meets those values.
     if (!Readable(object.body)) {
         object.body->SetEnabled(false);
-        object.body->SetTransform(b2Vec2(0.0f, -MAX_POSITION / (float)PIXELS_PER_METRE), 0.0f);
+        object.body->SetTransform(b2Vec2(0.0f, -PHY_MAX_POSITION / (float)PIXELS_PER_METRE), 0.0f);
         object.body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         object.body->SetAngularVelocity(0.0f);
         object.state = 2;

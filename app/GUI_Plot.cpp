@@ -151,7 +151,7 @@ static bool CanJoin(joint_pair pair) {
     return RoomForJoint();
 }
 
-static void ShowPin(int32_t sprite, int32_t x, int32_t y) {
+void Gui_ShowPin(int32_t sprite, int32_t x, int32_t y) {
     int16_t w = pin_spr ? (int16_t)pin_spr->width : PIN_SIZE;
     int16_t h = pin_spr ? (int16_t)pin_spr->height : PIN_SIZE;
     ZB_CreateSprite((uint32_t)sprite, pin_spr, w, h, x, y);
@@ -251,7 +251,7 @@ void PlotRevoluteJoint() {
     }
     b2Joint* joint = Box2D_Stuff.world->CreateJoint(&def);
     UseJointRow(r, pair, joint, nullptr);
-    ShowPin(256 + 2 * joints[r].id, (int32_t)pin.x, (int32_t)pin.y);
+    Gui_ShowPin(256 + 2 * joints[r].id, (int32_t)pin.x, (int32_t)pin.y);
 }
 
 void PlotDistanceJoint() {
@@ -280,6 +280,6 @@ void PlotDistanceJoint() {
     // Placed at the press and release points; the update of this frame moves them
     // onto the anchors.
     int32_t s1 = 256 + 2 * joints[r].id;
-    ShowPin(s1, temp_joint.x, temp_joint.y);
-    ShowPin(s1 + 1, Stylus.x, Stylus.y);
+    Gui_ShowPin(s1, temp_joint.x, temp_joint.y);
+    Gui_ShowPin(s1 + 1, Stylus.x, Stylus.y);
 }

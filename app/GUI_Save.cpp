@@ -225,15 +225,8 @@ void CreateMini(int16_t) {
 static bool CaptureScene() {
     save.version = 1;
     save.gravitysetting = Box2D_Stuff.gravitysetting;
-    save.boxdata = (box_savetype*)save_alloc((size_t)(nboxes > 0 ? nboxes : 1), sizeof(box_savetype));
-    save.jointdata = njoints ? (joint_savetype*)save_alloc(njoints, sizeof(joint_savetype)) : nullptr;
-    if (!save.boxdata || (njoints && !save.jointdata)) {
-        Save_Free(&save);
-        return false;
-    }
-    SaveBoxes(save.boxdata);
+    if (!Save_CaptureRecords(&save.boxdata, &save.jointdata)) return false;
     save.nbox = (uint16_t)nboxes;
-    SaveJoints(save.jointdata);
     save.njoint = njoints;
     return true;
 }

@@ -45,17 +45,6 @@ static ZB_Sprite* gravity_spr;
 #define DESCRIPTION_SLOT 1
 
 // ---------------------------------------------------------------------------------
-// Calls into the undo history and the save pages
-// ---------------------------------------------------------------------------------
-
-// Each hook is the one call its button makes.
-static void CallUndoSave() { Undo_Save(); }
-static void CallUndoUndo() { Undo_Undo(); }
-static void CallUndoRedo() { Undo_Redo(); }
-static void CallGuiSave() { Gui_Save(); }
-static void CallGuiLoad() { Gui_Load(); }
-
-// ---------------------------------------------------------------------------------
 // Sprite helpers
 // ---------------------------------------------------------------------------------
 
@@ -85,7 +74,7 @@ static void ShowTabButtons(int8_t tab, uint8_t visible) {
 // The joint pins: sprites 256 + 2 id and 257 + 2 id for ids 0..199.
 static void HideJointPins() {
     for (int32_t n = 256; n <= 655; n++)
-        if (zb_sprites[n] && zb_sprites[n]->visible) zb_sprites[n]->visible = 0;
+        SetVisible(n, 0);
 }
 
 // Every listed object but the anchor (list position 0) is marked for destruction.
@@ -310,9 +299,9 @@ static void CheckBarButtons() {
     } else if (ZB_SpriteTouched(41)) {
         SetPlaying(Box2D_Stuff.playing ? 0 : 1);
     } else if (ZB_SpriteTouched(42)) {
-        CallUndoUndo();
+        Undo_Undo();
     } else if (ZB_SpriteTouched(43)) {
-        CallUndoRedo();
+        Undo_Redo();
     } else {
         return;
     }
@@ -395,9 +384,7 @@ static void CheckMenuPress() {
 
 // "Clear World": everything but the anchor goes at once, then a new ground.
 static void ClearWorld() {
-    HideJointPins();
-    MarkAllButAnchor();
-    Gui_SetGravity(60);
+    ClearAll();
     UpdateAll(1);  // destroys the marked objects; their joints go through the listener
     InitGround();
 }
@@ -408,8 +395,8 @@ static void CheckSaveCommand() {
     if (!Stylus.released || menu_shown != 2 || Stylus.y < 273 || Stylus.y > 295) return;
     switch (TouchedButton(31, 3)) {
         case 0: ClearWorld(); break;
-        case 1: CallGuiSave(); break;
-        case 2: CallGuiLoad(); break;  // a load brackets itself with undo steps
+        case 1: Gui_Save(); break;
+        case 2: Gui_Load(); break;  // a load brackets itself with undo steps
         default: break;
     }
     ShowTabButtons(2, 0);
@@ -454,7 +441,7 @@ void Gui_CheckAction() {
     if (Box2D_Stuff.owner != 1) {
         RunTool(Box2D_Stuff.tool);
         // Every release the bar did not own is an undo step, edit or not.
-        if (Stylus.released) CallUndoSave();
+        if (Stylus.released) Undo_Save();
     }
     if (!Stylus.held) move.index = -1;
 }

@@ -14,19 +14,12 @@ void Undo_Clear(uint16_t index) {
     e = {};
 }
 
-// The live scene's records in new arrays; false, with nothing allocated, when the
-// memory cannot be had.
+// The live scene as an entry; false, with nothing allocated, when the memory cannot
+// be had.
 static bool Capture(undo_entry_type* e) {
-    size_t nbox = (size_t)(nboxes > 0 ? nboxes : 1);
-    box_savetype* boxdata = (box_savetype*)save_alloc(nbox, sizeof(box_savetype));
-    joint_savetype* jointdata = njoints ? (joint_savetype*)save_alloc(njoints, sizeof(joint_savetype)) : nullptr;
-    if (!boxdata || (njoints && !jointdata)) {
-        free(boxdata);
-        free(jointdata);
-        return false;
-    }
-    SaveBoxes(boxdata);
-    SaveJoints(jointdata);
+    box_savetype* boxdata;
+    joint_savetype* jointdata;
+    if (!Save_CaptureRecords(&boxdata, &jointdata)) return false;
     *e = {Box2D_Stuff.gravitysetting, (int16_t)nboxes, boxdata, (int16_t)njoints, jointdata};
     return true;
 }
@@ -50,7 +43,7 @@ void InitUndo() {
 // A snapshot of the live scene after the current one; a full list drops its oldest.
 // The snapshot is taken first: when its memory cannot be had, the history stays
 // exactly as it was.
-static void Push() {
+void Undo_Save() {
     undo_entry_type e;
     if (!Capture(&e)) return;
     undo.pos += 1;
@@ -65,8 +58,6 @@ static void Push() {
     Undo_Clear((uint16_t)undo.pos);
     undo.entry[undo.pos] = e;
 }
-
-void Undo_Save() { Push(); }
 
 // Restores entry index into the live scene; 0 (nothing touched) for an empty entry
 // or one the scene check refuses.
@@ -88,7 +79,7 @@ void Undo_Undo() {
     if (undo.pos <= 0) return;
     // The present becomes the redo target; without memory for it, undo still steps
     // back, and redo returns to the latest recorded snapshot instead.
-    if (undo.pos == undo.top) Push();
+    if (undo.pos == undo.top) Undo_Save();
     undo.pos -= 1;
     if (!Restore(undo.pos)) undo.pos += 1;
 }

@@ -144,7 +144,9 @@ void DeleteJoint(int16_t row);
 // the field (half-sizes 1..1600 pixels) so that no degenerate shape reaches Box2D.
 
 #define PHY_MAX_HALFSIZE 1600.0f  // largest half-size or radius, in pixels
+#define PHY_MAX_POSITION 32000.0f // largest centre coordinate kept, in pixels
 #define PHY_MAX_ANGLE 1.0e7f      // largest body angle kept, in radians (Box2D never reduces it)
+#define PHY_ANGLE_TO_RADIANS 0.012271484375f  // 512ths of a turn to radians: 3.1415 / 256
 
 // A box centred at (x, y) pixels with half-sizes w, h (sign ignored, below 1 made 1)
 // and an angle in 512ths of a turn; dynamic when `dynamic` is 1, static otherwise.
@@ -251,6 +253,8 @@ void Gui_PlotJoint();
 // Called at the release; each makes at most one joint (none when 100 rows are used).
 void PlotRevoluteJoint();
 void PlotDistanceJoint();
+// Creates joint pin sprite `sprite` (256 + 2 id or 257 + 2 id) centred at (x, y).
+void Gui_ShowPin(int32_t sprite, int32_t x, int32_t y);
 
 // ---------------------------------------------------------------------------------
 // Scene records and files (fat.cpp)
@@ -310,8 +314,8 @@ extern char tempfilename[SAVE_NAMELEN];
 extern char tempfilename2[SAVE_NAMELEN];
 extern uint16_t miniview[SAVE_MINIPIXELS];
 
-// The file layer every scene file goes through, so that tests (and a later hardening
-// pass) can make opening, any write or the final replace fail. Results as POSIX:
+// The file layer every scene file goes through, so that tests can make opening, any
+// write or the final replace fail. Results as POSIX:
 // -1 on failure. open: mode 0 reads, mode 1 creates a new file (failing if it exists).
 // rename: noreplace 1 fails when `to` exists.
 struct fat_fileops {
@@ -329,6 +333,11 @@ extern const fat_fileops fat_systemfiles;  // the system's own
 // Where the arrays of records (of `save` and of the undo history) get their zeroed
 // memory: calloc, unless a test makes it fail. A failed allocation changes nothing.
 extern void* (*save_alloc)(size_t count, size_t size);
+// Arrays for nbox box records (at least one) and njoint joint records (null for none);
+// false, with nothing allocated and the pointers untouched, when memory cannot be had.
+bool Save_AllocRecords(int32_t nbox, int32_t njoint, box_savetype** boxdata, joint_savetype** jointdata);
+// The live scene's records (SaveBoxes, SaveJoints) in new arrays, as Save_AllocRecords.
+bool Save_CaptureRecords(box_savetype** boxdata, joint_savetype** jointdata);
 
 // Capture of the live scene: records 1 .. nboxes-1 of dest, and njoints joint records.
 void SaveBoxes(box_savetype* dest);

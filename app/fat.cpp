@@ -26,8 +26,8 @@ uint16_t miniview[SAVE_MINIPIXELS];
 // Limits of what a scene may hold: positions keep the 16-bit pixel fields meaningful,
 // sizes are the creators' largest, and speeds lie far beyond what one step can move
 // (Box2D moves a body at most 2 m a step), so nothing here breaks the physics.
-static const float MAX_SCENE_POSITION = 32000.0f;  // pixels
-static const float MAX_SCENE_ANCHOR = 1600.0f;     // metres (32000 pixels)
+static const float MAX_SCENE_POSITION = PHY_MAX_POSITION;  // pixels
+static const float MAX_SCENE_ANCHOR = PHY_MAX_POSITION / (float)PIXELS_PER_METRE;  // metres
 static const float MAX_SCENE_ANGLE = PHY_MAX_ANGLE;  // radians: whatever a live body may hold
 static const float MAX_SCENE_SPEED = 10000.0f;     // m/s and rad/s
 
@@ -117,14 +117,14 @@ box_savetype Save_GetBox(const uint8_t in[SAVE_BOXSIZE]) {
     return box;
 }
 
-// The old record: integer pixels and an angle in 512ths (times 3.1415 / 256 in float).
+// The old record: integer pixels and an angle in 512ths.
 box_savetype Save_GetOldBox(const uint8_t in[SAVE_BOXSIZE]) {
     box_savetype box = Save_GetBox(in);
     box.x = (float)(int32_t)Get32(in + 4);
     box.y = (float)(int32_t)Get32(in + 8);
     box.w = (float)(int32_t)Get32(in + 12);
     box.h = (float)(int32_t)Get32(in + 16);
-    box.angle = (float)(int32_t)Get32(in + 20) * 0.012271484375f;
+    box.angle = (float)(int32_t)Get32(in + 20) * PHY_ANGLE_TO_RADIANS;
     return box;
 }
 
@@ -152,6 +152,26 @@ joint_savetype Save_GetJoint(const uint8_t in[SAVE_JOINTSIZE]) {
 // ---------------------------------------------------------------------------------
 // Capturing the live scene
 // ---------------------------------------------------------------------------------
+
+bool Save_AllocRecords(int32_t nbox, int32_t njoint, box_savetype** boxdata, joint_savetype** jointdata) {
+    box_savetype* b = (box_savetype*)save_alloc((size_t)(nbox > 0 ? nbox : 1), sizeof(box_savetype));
+    joint_savetype* j = njoint > 0 ? (joint_savetype*)save_alloc((size_t)njoint, sizeof(joint_savetype)) : nullptr;
+    if (!b || (njoint > 0 && !j)) {
+        free(b);
+        free(j);
+        return false;
+    }
+    *boxdata = b;
+    *jointdata = j;
+    return true;
+}
+
+bool Save_CaptureRecords(box_savetype** boxdata, joint_savetype** jointdata) {
+    if (!Save_AllocRecords(nboxes, njoints, boxdata, jointdata)) return false;
+    SaveBoxes(*boxdata);
+    SaveJoints(*jointdata);
+    return true;
+}
 
 void SaveBoxes(box_savetype* dest) {
     for (int32_t i = 1; i < nboxes; i++) {
@@ -237,12 +257,6 @@ void LoadBoxes(int16_t count, const box_savetype* src) {
     }
 }
 
-static void MakePin(int32_t sprite) {
-    int16_t w = pin_spr ? (int16_t)pin_spr->width : 8;
-    int16_t h = pin_spr ? (int16_t)pin_spr->height : 8;
-    ZB_CreateSprite((uint32_t)sprite, pin_spr, w, h, 0, 0);  // the next update places it
-}
-
 void LoadJoints(int16_t count, const joint_savetype* src) {
     for (int i = 0; i < 200; i++) freejoints[i] = (uint16_t)i;
     njoints = 0;
@@ -262,15 +276,15 @@ void LoadJoints(int16_t count, const joint_savetype* src) {
             def.Initialize(boxes[a].body, boxes[b].body, r.anchor1);
             def.userData.pointer = (uintptr_t)row;
             joint.revolute = world->CreateJoint(&def);
-            MakePin(s1);
+            Gui_ShowPin(s1, 0, 0);  // the next update places the pins
         } else {
             b2DistanceJointDef def;
             def.Initialize(boxes[a].body, boxes[b].body, r.anchor1, r.anchor2);
             def.collideConnected = true;
             def.userData.pointer = (uintptr_t)row;
             joint.distance = world->CreateJoint(&def);
-            MakePin(s1);
-            MakePin(s1 + 1);
+            Gui_ShowPin(s1, 0, 0);
+            Gui_ShowPin(s1 + 1, 0, 0);
         }
         joint.obj1 = a;
         joint.obj2 = b;
@@ -365,13 +379,9 @@ static int ReadRecords(fat_reader* r, bool old, save_type* out) {
     const uint8_t* jointbytes = Take(r, (size_t)SAVE_JOINTSIZE * njoint);
     if (!r->ok || r->left != 0) return 0;  // short, or something after the last record
 
-    box_savetype* boxdata = (box_savetype*)save_alloc(nbox ? nbox : 1, sizeof(box_savetype));
-    joint_savetype* jointdata = njoint ? (joint_savetype*)save_alloc(njoint, sizeof(joint_savetype)) : nullptr;
-    if (!boxdata || (njoint && !jointdata)) {
-        free(boxdata);
-        free(jointdata);
-        return 0;
-    }
+    box_savetype* boxdata;
+    joint_savetype* jointdata;
+    if (!Save_AllocRecords(nbox, njoint, &boxdata, &jointdata)) return 0;
     for (int32_t i = 0; i < nbox; i++) {
         const uint8_t* b = boxbytes + (size_t)SAVE_BOXSIZE * i;
         boxdata[i] = old ? Save_GetOldBox(b) : Save_GetBox(b);
@@ -395,27 +405,21 @@ static void TakeMini(fat_reader* r, uint16_t* mini) {
     for (int k = 0; k < SAVE_MINIPIXELS; k++) mini[k] = Get16(p + 2 * k);
 }
 
-int Loadv1(const uint8_t* data, size_t size, save_type* out) {
+// Both versions: the miniature, the gravity field (old files knew one gravity only,
+// 50) and the records; out keeps its version.
+static int LoadVersion(const uint8_t* data, size_t size, bool old, save_type* out) {
     fat_reader r = {data, size, true};
     save_type s = {};
     TakeMini(&r, s.mini);
-    s.gravitysetting = (int16_t)Take16(&r);
-    if (!ReadRecords(&r, false, &s)) return 0;
+    s.gravitysetting = old ? 50 : (int16_t)Take16(&r);
+    if (!ReadRecords(&r, old, &s)) return 0;
     s.version = out->version;
     *out = s;
     return 1;
 }
 
-int Loadv0(const uint8_t* data, size_t size, save_type* out) {
-    fat_reader r = {data, size, true};
-    save_type s = {};
-    TakeMini(&r, s.mini);
-    s.gravitysetting = 50;  // old files knew one gravity only
-    if (!ReadRecords(&r, true, &s)) return 0;
-    s.version = out->version;
-    *out = s;
-    return 1;
-}
+int Loadv1(const uint8_t* data, size_t size, save_type* out) { return LoadVersion(data, size, false, out); }
+int Loadv0(const uint8_t* data, size_t size, save_type* out) { return LoadVersion(data, size, true, out); }
 
 int Save_Parse(const uint8_t* data, size_t size, save_type* out) {
     if (size < 2) return 0;

@@ -1,9 +1,12 @@
 // What the SDL and the headless backend share: the repaints they hold until the input
-// has been handled, and the copy of a frame's area into the window's picture.
+// has been handled, the copy of a frame's area into the window's picture, and the
+// names of replay scripts (screen profiles, keys), which the SDL recording writes and
+// tumble-replay reads.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform.h"
@@ -57,3 +60,31 @@ inline bool Backend_CopyArea(uint16_t* picture, const uint16_t* source, int32_t 
     }
     return true;
 }
+
+// The screen profiles a window can have, named "WxH".
+inline bool Backend_ParseScreen(std::string_view text, int32_t* width, int32_t* height) {
+    static const struct {
+        const char* name;
+        int32_t width, height;
+    } profiles[] = {{"240x320", 240, 320}, {"320x240", 320, 240}, {"480x640", 480, 640}};
+    for (const auto& p : profiles) {
+        if (text == p.name) {
+            *width = p.width;
+            *height = p.height;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct BackendKeyName {
+    const char* name;
+    int32_t code;  // Windows virtual-key code
+};
+
+// The named keys of a script; the digit keys are named by their digit.
+inline constexpr BackendKeyName kBackendKeyNames[] = {
+    {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"left", VK_LEFT}, {"up", VK_UP},
+    {"right", VK_RIGHT},  {"down", VK_DOWN},     {"lwin", VK_LWIN}, {"f1", VK_F1},
+    {"f2", VK_F2},        {"f8", VK_F8},         {"f9", VK_F9},
+};

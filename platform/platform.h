@@ -18,6 +18,12 @@ enum PlatformEventType {
     PLATFORM_QUIT,         // the window is gone: leave the message pump
 };
 
+// The Windows virtual-key codes of the keys the framework knows.
+enum {
+    VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
+    VK_0 = 0x30, VK_9 = 0x39, VK_LWIN = 0x5B, VK_F1 = 0x70, VK_F2 = 0x71, VK_F8 = 0x77, VK_F9 = 0x78,
+};
+
 struct PlatformEvent {
     PlatformEventType type;
     int32_t x, y;

@@ -166,26 +166,31 @@ int DecodeGif(const uint8_t* gif, size_t size, void* dest, uint16_t* palette, ui
     return result;
 }
 
-static bool zb_haskey(const uint16_t* palette) {
-    for (int i = 0; i < 256; i++)
-        if (palette[i] == zb_transpcolor) return true;
-    return false;
+// The first of the 256 palette entries holding the key colour, 256 for none.
+static int zb_keyindex(const uint16_t* palette) {
+    int t = 0;
+    while (t < 256 && palette[t] != zb_transpcolor) t++;
+    return t;
 }
 
-// The layer is replaced only by a picture that decoded in full; on failure it stays
-// as it was. Colours the GIF does not define are black.
+static uint8_t zb_gifopaque(const uint16_t* palette) { return zb_keyindex(palette) == 256 ? 1 : 0; }
+
+// The layer is replaced only by a picture that decoded in full: the decode goes into
+// fresh buffers that the layer adopts, so on failure it stays as it was. Colours the
+// GIF does not define are black.
 void ZB_BgLoadGif(uint8_t layer, const uint8_t* gif, size_t size) {
     int32_t w, h;
     if (!zb_gifscreen(gif, size, &w, &h) || !zb_gifloadable(w, h)) return;
     uint8_t* pixels = (uint8_t*)std::calloc((size_t)w * h, 1);
-    uint16_t palette[256] = {};
-    if (pixels && DecodeGif(gif, size, pixels, palette, 0, (int16_t)w) == 0) {
-        ZB_BgLoad8bitBitmap(layer, (int16_t)w, (int16_t)h, 1);
-        std::memcpy(zb_bg[layer].data, pixels, (size_t)w * h);
-        std::memcpy(zb_bg[layer].palette, palette, sizeof palette);
-        zb_bg[layer].opaque = zb_haskey(palette) ? 0 : 1;
+    uint16_t* palette = (uint16_t*)std::calloc(256, sizeof(uint16_t));
+    if (!pixels || !palette || DecodeGif(gif, size, pixels, palette, 0, (int16_t)w) != 0) {
+        std::free(pixels);
+        std::free(palette);
+        return;
     }
-    std::free(pixels);
+    const uint32_t info[6] = {3, 1, (uint32_t)w, (uint32_t)h, 0, 0};  // owned 8-bit bitmap
+    ZB_BgLoadEx(layer, info, pixels, nullptr, palette);                // adopts both
+    zb_bg[layer].opaque = zb_gifopaque(palette);
 }
 
 void ZB_BgLoadGif16bit(uint8_t layer, const uint8_t* gif, size_t size) {
@@ -196,15 +201,7 @@ void ZB_BgLoadGif16bit(uint8_t layer, const uint8_t* gif, size_t size) {
         std::free(pixels);
         return;
     }
-    ZB_BgLoadBitmapEx(layer, pixels, (int16_t)w, (int16_t)h, zb_haskey(zb_gif_pal) ? 0 : 1, 0);  // adopts pixels
-}
-
-static void zb_giffree(ZB_Sprite* image) {
-    std::free(image->data);
-    std::free(image->palette);
-    std::free(image->runs);
-    std::free(image->rowstart);
-    std::free(image);
+    ZB_BgLoadBitmapEx(layer, pixels, (int16_t)w, (int16_t)h, zb_gifopaque(zb_gif_pal), 0);  // adopts pixels
 }
 
 // Moves the key colour at palette index t to index 0, where the blitters look for it.
@@ -238,18 +235,17 @@ ZB_Sprite* ZB_GifToSprite(const uint8_t* gif, size_t size) {
     image->width = w;
     image->height = h;
     if (!image->data || !image->palette || DecodeGif(gif, size, image->data, image->palette, 0, (int16_t)w) != 0) {
-        zb_giffree(image);
+        ZB_DeleteSpriteImage(image);
         return nullptr;
     }
 
-    int t = 0;
-    while (t < 256 && image->palette[t] != zb_transpcolor) t++;
+    int t = zb_keyindex(image->palette);
     if (t == 256) {
         image->opaque = 1;
     } else {
         if (t != 0) zb_giftoindex0(image, (uint8_t)t);
         if (ZB_BuildRuns((const uint8_t*)image->data, w, h, &image->runs, &image->rowstart) != 0) {
-            zb_giffree(image);
+            ZB_DeleteSpriteImage(image);
             return nullptr;
         }
         image->opaque = 0;

@@ -112,7 +112,7 @@ void ZB_UpdateInput() {
     UpdatePad();
 }
 
-static const ZB_SpriteObject* SpriteAt(uint16_t sprite) {
+static ZB_SpriteObject* SpriteAt(uint16_t sprite) {
     return sprite < ZB_NSPRITES ? zb_sprites[sprite] : nullptr;
 }
 
@@ -143,7 +143,7 @@ int ZB_SpriteTouchedPix(uint16_t sprite) {
 }
 
 int ZB_MoveSpriteEx(uint16_t sprite, uint8_t follow, uint8_t pixelexact) {
-    ZB_SpriteObject* s = sprite < ZB_NSPRITES ? zb_sprites[sprite] : nullptr;
+    ZB_SpriteObject* s = SpriteAt(sprite);
     if (!s || !s->visible || !Stylus.held) return 0;
 
     bool grabbed = false;

@@ -18,12 +18,6 @@ char ZB_EXEName[260] = "Tumble";
 static const int32_t kLandscapeW = 320, kLandscapeH = 240;
 static const int32_t kDoubleW = 480, kDoubleH = 640;
 
-// Windows virtual-key codes of the keys the pad knows.
-enum {
-    VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
-    VK_0 = 0x30, VK_9 = 0x39, VK_LWIN = 0x5B, VK_F1 = 0x70, VK_F2 = 0x71, VK_F8 = 0x77, VK_F9 = 0x78,
-};
-
 void zb_choosescreenmode() {
     int32_t width = 0, height = 0;
     Platform_ScreenSize(&width, &height);

@@ -105,7 +105,7 @@ void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color)
 // Wu's line with a 16-bit error accumulator whose top 5 bits weigh each pixel pair.
 // Single pixels get weight alpha; a pair at intensity W gets (32 - W) and (W + 1),
 // both scaled by alpha / 32. With alpha 32 every single pixel is the exact colour.
-static void zb_wuline(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
+void DrawWuLineAlpha(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
     if (!zb_orderclip(xs, ys, xe, ye)) return;
     auto put = [&](int32_t x, int32_t y, int32_t w) {
         uint16_t* p = zb_vectrow(y) + x;
@@ -153,9 +153,5 @@ static void zb_wuline(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t c
 }
 
 void DrawWuLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
-    zb_wuline(x1, y1, x2, y2, color, 32);
-}
-
-void DrawWuLineAlpha(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color, int32_t alpha) {
-    zb_wuline(x1, y1, x2, y2, color, alpha);
+    DrawWuLineAlpha(x1, y1, x2, y2, color, 32);
 }

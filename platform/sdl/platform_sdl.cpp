@@ -55,20 +55,6 @@ void Message(char* message, size_t size, const char* format, ...) {
     va_end(args);
 }
 
-int ParseScreen(const char* text) {
-    static const int32_t profiles[3][2] = {{240, 320}, {320, 240}, {480, 640}};
-    for (const auto& p : profiles) {
-        char name[16];
-        snprintf(name, sizeof name, "%dx%d", (int)p[0], (int)p[1]);
-        if (strcmp(text, name) == 0) {
-            screenw = p[0];
-            screenh = p[1];
-            return 1;
-        }
-    }
-    return 0;
-}
-
 int ParseScale(const char* text) {
     char* end = nullptr;
     long value = strtol(text, &end, 10);
@@ -80,20 +66,9 @@ int ParseScale(const char* text) {
 // ---- Recording ----------------------------------------------------------------
 
 const char* KeyName(int32_t key) {
-    switch (key) {
-    case 0x0D: return "enter";
-    case 0x1B: return "escape";
-    case 0x25: return "left";
-    case 0x26: return "up";
-    case 0x27: return "right";
-    case 0x28: return "down";
-    case 0x5B: return "lwin";
-    case 0x70: return "f1";
-    case 0x71: return "f2";
-    case 0x77: return "f8";
-    case 0x78: return "f9";
-    default: return nullptr;
-    }
+    for (const BackendKeyName& k : kBackendKeyNames)
+        if (k.code == key) return k.name;
+    return nullptr;
 }
 
 // Writes "frames N" so that the script has run `count` refreshes.
@@ -111,7 +86,7 @@ void RecordEvent(const PlatformEvent& e) {
     RecordFramesUpTo(frameends > 0 ? frameends - 1 : 0);
     char digit[2] = {0, 0};
     const char* name = KeyName(e.key);
-    if (!name && e.key >= 0x30 && e.key <= 0x39) {
+    if (!name && e.key >= VK_0 && e.key <= VK_9) {
         digit[0] = (char)e.key;
         name = digit;
     }
@@ -180,6 +155,13 @@ void ToDevice(float wx, float wy, int32_t* x, int32_t* y) {
     *y = FloorDiv(py - dst.y, factor);
 }
 
+// A touch position (a fraction of the window) to device pixels.
+void FingerToDevice(const SDL_TouchFingerEvent& touch, int32_t* x, int32_t* y) {
+    int ww, wh;
+    SDL_GetWindowSize(window, &ww, &wh);
+    ToDevice(touch.x * (float)ww, touch.y * (float)wh, x, y);
+}
+
 void Push(PlatformEventType type, int32_t x = 0, int32_t y = 0, int32_t key = 0) {
     PlatformEvent e{};
     e.type = type;
@@ -191,22 +173,22 @@ void Push(PlatformEventType type, int32_t x = 0, int32_t y = 0, int32_t key = 0)
 
 int32_t VirtualKey(SDL_Keycode sym) {
     switch (sym) {
-    case SDLK_UP: return 0x26;
-    case SDLK_DOWN: return 0x28;
-    case SDLK_RIGHT: return 0x27;
-    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_LEFT: return VK_LEFT;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 0x0D;
-    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
     case SDLK_LGUI:
-    case SDLK_RGUI: return 0x5B;
-    case SDLK_F1: return 0x70;
-    case SDLK_F2: return 0x71;
-    case SDLK_F8: return 0x77;
-    case SDLK_F9: return 0x78;
+    case SDLK_RGUI: return VK_LWIN;
+    case SDLK_F1: return VK_F1;
+    case SDLK_F2: return VK_F2;
+    case SDLK_F8: return VK_F8;
+    case SDLK_F9: return VK_F9;
     default: break;
     }
-    if (sym >= SDLK_0 && sym <= SDLK_9) return 0x30 + (sym - SDLK_0);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return VK_0 + (sym - SDLK_0);
     return 0;
 }
 
@@ -249,11 +231,7 @@ void Translate(const SDL_Event& ev) {
         if (fingerdown || mousedown) break;
         fingerdown = true;
         finger = ev.tfinger.fingerId;
-        {
-            int ww, wh;
-            SDL_GetWindowSize(window, &ww, &wh);
-            ToDevice(ev.tfinger.x * (float)ww, ev.tfinger.y * (float)wh, &x, &y);
-        }
+        FingerToDevice(ev.tfinger, &x, &y);
         Push(PLATFORM_STYLUS_DOWN, x, y);
         break;
     case SDL_FINGERMOTION:
@@ -262,9 +240,7 @@ void Translate(const SDL_Event& ev) {
         if (ev.type == SDL_FINGERUP) {
             StylusUp();
         } else {
-            int ww, wh;
-            SDL_GetWindowSize(window, &ww, &wh);
-            ToDevice(ev.tfinger.x * (float)ww, ev.tfinger.y * (float)wh, &x, &y);
+            FingerToDevice(ev.tfinger, &x, &y);
             Push(PLATFORM_STYLUS_MOVE, x, y);
         }
         break;
@@ -337,7 +313,7 @@ void ChooseVideoDrivers() {
 
 SdlStartResult SdlPlatform_Start(char* message, size_t size) {
     const char* profile = getenv("TUMBLE_SCREEN");
-    if (profile && *profile && !ParseScreen(profile)) {
+    if (profile && *profile && !Backend_ParseScreen(profile, &screenw, &screenh)) {
         Message(message, size, "tumble: TUMBLE_SCREEN=%s is not one of 240x320, 320x240, 480x640", profile);
         return SDL_START_BADCONFIG;
     }
@@ -467,17 +443,16 @@ void Platform_Present(const uint16_t* source, int32_t left, int32_t top, int32_t
 void Platform_FrameEnd() { ++frameends; }
 
 const char* Platform_DataDir() {
-    if (!datadirknown) {
-        datadirknown = true;
-        datadir = FindDataDir();
-        if (!datadir.empty() && datadir.back() != '/') datadir += '/';
-        struct stat st;
-        bool existed = !datadir.empty() && stat(datadir.c_str(), &st) == 0;
-        if (!datadir.empty() && !MakeDirs(datadir)) {
-            fprintf(stderr, "tumble: cannot create the scene directory %s: %s\n", datadir.c_str(), strerror(errno));
-        } else if (!datadir.empty() && !existed) {
-            CopyExamples(datadir);  // a directory that existed is never touched
-        }
-    }
-    return datadir.empty() ? nullptr : datadir.c_str();
+    if (datadirknown) return datadir.empty() ? nullptr : datadir.c_str();
+    datadirknown = true;
+    datadir = FindDataDir();
+    if (datadir.empty()) return nullptr;
+    if (datadir.back() != '/') datadir += '/';
+    struct stat st;
+    bool existed = stat(datadir.c_str(), &st) == 0;
+    if (!MakeDirs(datadir))
+        fprintf(stderr, "tumble: cannot create the scene directory %s: %s\n", datadir.c_str(), strerror(errno));
+    else if (!existed)
+        CopyExamples(datadir);  // a directory that existed is never touched
+    return datadir.c_str();
 }

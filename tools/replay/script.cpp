@@ -3,18 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend_common.h"
 #include "replay.h"
-
-struct KeyName {
-    const char* name;
-    int32_t code;  // Windows virtual-key code
-};
-
-static const KeyName key_names[] = {
-    {"enter", 0x0D}, {"escape", 0x1B}, {"left", 0x25}, {"up", 0x26},  {"right", 0x27},
-    {"down", 0x28},  {"lwin", 0x5B},   {"f1", 0x70},   {"f2", 0x71},  {"f8", 0x77},
-    {"f9", 0x78},
-};
 
 // The words of a line after its comment is cut off.
 static std::vector<std::string> SplitWords(const std::string& line) {
@@ -57,7 +47,7 @@ static bool ParseInteger(const std::string& word, int base, int64_t min, int64_t
 }
 
 static bool ParseKey(const std::string& word, int32_t* code) {
-    for (const KeyName& key : key_names) {
+    for (const BackendKeyName& key : kBackendKeyNames) {
         if (word == key.name) {
             *code = key.code;
             return true;
@@ -71,18 +61,6 @@ static bool ParseKey(const std::string& word, int32_t* code) {
     if (!ParseInteger(word, 16, 0x01, 0xFF, &value)) return false;
     *code = (int32_t)value;
     return true;
-}
-
-static bool ParseScreen(const std::string& word, int32_t* width, int32_t* height) {
-    static const char* const profiles[] = {"240x320", "320x240", "480x640"};
-    for (const char* profile : profiles) {
-        if (word == profile) {
-            *width = atoi(profile);
-            *height = atoi(strchr(profile, 'x') + 1);
-            return true;
-        }
-    }
-    return false;
 }
 
 // Parses one line into the script; returns an empty string or what is wrong.
@@ -100,7 +78,7 @@ static std::string ParseLine(const std::string& line, int32_t number, bool* runn
         if (*running) return name + " must come before the first event";
         if (name == "screen") {
             if (args != 1) return "screen needs one profile: 240x320, 320x240 or 480x640";
-            if (!ParseScreen(words[1], &script->width, &script->height))
+            if (!Backend_ParseScreen(words[1], &script->width, &script->height))
                 return "unknown screen profile '" + words[1] + "' (240x320, 320x240 or 480x640)";
         } else {
             std::string dir = RestOfLine(line, name);
