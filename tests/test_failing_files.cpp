@@ -85,24 +85,7 @@ const fat_fileops kFaultyFiles = {
 class FailingFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Headless_Reset();
-        zb_resetframeloop();
-        ZB_Init();
-        CreateNewMiniview();
-        ZB_BgLoadGif16bit(15, asset_save_back.data, asset_save_back.size);
-        zb_bg[15].alpha = 0;
-        InitWorld();
-        Box2D_Stuff.world->SetDestructionListener(&listener);
-        Gui_InitSprites();
-        InitSave();
-        InitUndo();
-        Stylus = {};
-        stylusheld = 0;
-        taps.clear();
-        hookframes = 0;
-        noticeseen = false;
-        Headless_SetFrameEndHook(TapHook);
-        fat_files = fat_systemfiles;
+        StartPages(&listener);
         faults = {};
 
         char pattern[] = "/tmp/test_failing_files-XXXXXX";

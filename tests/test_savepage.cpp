@@ -32,24 +32,7 @@ uint16_t Mark(int i) { return (uint16_t)(0x0841 * (i + 1)); }
 class SavePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Headless_Reset();
-        zb_resetframeloop();  // a closed window of an earlier case is forgotten
-        ZB_Init();
-        CreateNewMiniview();
-        ZB_BgLoadGif16bit(15, asset_save_back.data, asset_save_back.size);
-        zb_bg[15].alpha = 0;
-        InitWorld();
-        Box2D_Stuff.world->SetDestructionListener(&listener);
-        Gui_InitSprites();
-        InitSave();
-        InitUndo();
-        Stylus = {};
-        stylusheld = 0;
-        taps.clear();
-        hookframes = 0;
-        noticeseen = false;
-        Headless_SetFrameEndHook(TapHook);
-        fat_files = fat_systemfiles;
+        StartPages(&listener);
 
         char pattern[] = "/tmp/test_savepage-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

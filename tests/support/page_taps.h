@@ -7,6 +7,8 @@
 #include <deque>
 
 #include "ZBlib.h"
+#include "app.h"
+#include "assets.h"
 #include "headless/headless.h"
 
 struct Point {
@@ -35,4 +37,27 @@ inline void TapHook() {
     up.type = PLATFORM_STYLUS_UP;
     Headless_PushEvent(down);
     Headless_PushEvent(up);
+}
+
+// The program as AppMain starts it, pages and history included, but with no frame
+// rate set, and the page taps reset and hooked in.
+inline void StartPages(MyDestructionListener* listener) {
+    Headless_Reset();
+    zb_resetframeloop();  // a closed window of an earlier case is forgotten
+    ZB_Init();
+    CreateNewMiniview();
+    ZB_BgLoadGif16bit(15, asset_save_back.data, asset_save_back.size);
+    zb_bg[15].alpha = 0;
+    InitWorld();
+    Box2D_Stuff.world->SetDestructionListener(listener);
+    Gui_InitSprites();
+    InitSave();
+    InitUndo();
+    Stylus = {};
+    stylusheld = 0;
+    taps.clear();
+    hookframes = 0;
+    noticeseen = false;
+    Headless_SetFrameEndHook(TapHook);
+    fat_files = fat_systemfiles;
 }
