@@ -140,3 +140,5 @@ void Headless_Reset() {
 
 uint32_t Headless_SleepCount() { return sleeps; }
 uint32_t Headless_PollCount() { return idlepolls; }
+
+int Platform_SyncFiles() { return 1; }
