@@ -217,8 +217,11 @@ void ClearAll();
 void UpdateTabs();
 // Shows the description box of text pair `pair` above the button `sprite`.
 void Gui_SetActiveButton(uint16_t sprite, uint8_t pair);
+// Shows a notice over the world: the description box above the bar with a title and a
+// line under it, for about two seconds or until the next press.
+void Gui_ShowNotice(const char* title, const char* text);
 // Tells the user that a creation was refused because the object or joint table is
-// full: "World full" in the description box for about two seconds or until the next press.
+// full: the "World full" notice.
 void Gui_ShowWorldFull();
 
 // ---------------------------------------------------------------------------------
