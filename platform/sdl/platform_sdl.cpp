@@ -246,6 +246,7 @@ void Translate(const SDL_Event& ev) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (ev.key.repeat) break;  // a held key is one press, as the handheld's buttons are
         int32_t key = VirtualKey(ev.key.keysym.sym);
         if (key) Push(ev.type == SDL_KEYDOWN ? PLATFORM_KEY_DOWN : PLATFORM_KEY_UP, 0, 0, key);
         break;
