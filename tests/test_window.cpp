@@ -121,8 +121,19 @@ TEST(TumbleCommand, ArgumentsAndEnvironment) {
         {{"--help", "--version"}, {}, 2, "", "--version"},
         {{}, {}, 1, "", "tumble-replay"},  // no display
         {{}, {{"TUMBLE_SCREEN", "100x100"}}, 2, "", "TUMBLE_SCREEN"},
+        {{}, {{"TUMBLE_SCREEN", "240x320 "}}, 2, "", "TUMBLE_SCREEN"},
+        {{}, {{"TUMBLE_SCREEN", ""}}, 1, "", "tumble-replay"},  // empty: not set
         {{}, {{"TUMBLE_SCALE", "0"}}, 2, "", "TUMBLE_SCALE"},
         {{}, {{"TUMBLE_SCALE", "2x"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", " 2"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "2 "}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "016"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "+3"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "0x2"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "17"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "1"}}, 1, "", "tumble-replay"},  // accepted: on to the display
+        {{}, {{"TUMBLE_SCALE", "16"}}, 1, "", "tumble-replay"},
+        {{}, {{"TUMBLE_SCALE", ""}}, 1, "", "tumble-replay"},  // empty: not set
     };
     for (const Case& c : cases) {
         std::string what = c.args.empty() ? std::string("(none)") : c.args[0];

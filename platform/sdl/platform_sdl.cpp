@@ -55,12 +55,15 @@ void Message(char* message, size_t size, const char* format, ...) {
     va_end(args);
 }
 
+// Exactly "1" .. "16": no sign, blanks, leading zeros or other bases.
 int ParseScale(const char* text) {
-    char* end = nullptr;
-    long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 16) return 0;
-    scale = (int)value;
-    return 1;
+    for (int f = 1; f <= 16; f++) {
+        if (std::to_string(f) == text) {
+            scale = f;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // ---- Recording ----------------------------------------------------------------
