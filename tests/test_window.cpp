@@ -117,7 +117,7 @@ TEST(TumbleCommand, ArgumentsAndEnvironment) {
         {{"--version"}, {}, 0, std::string("tumble ") + TUMBLE_VERSION + "\n", ""},
         {{"--help"}, {}, 0, "usage: tumble", ""},
         {{"--frobnicate"}, {}, 2, "", "--frobnicate"},
-        {{"scene.scn"}, {}, 2, "", "scene.scn"},
+        {{"a.scn", "b.scn"}, {}, 2, "", "b.scn"},  // one scene at most
         {{"--help", "--version"}, {}, 2, "", "--version"},
         {{}, {}, 1, "", "tumble-replay"},  // no display
         {{}, {{"TUMBLE_SCREEN", "100x100"}}, 2, "", "TUMBLE_SCREEN"},
