@@ -437,6 +437,9 @@ int16_t GetSaveSlot(uint8_t mode);
 void ShowMinis(uint8_t page, uint8_t mode);
 void ShowMini(uint8_t cell);
 void Save_SetPageNumber(uint8_t n);
+// The current scene composed into the back buffer as a frame draws it, without the
+// exit button and without presenting; anti-aliased lines when `wulines` is 1.
+void Save_DrawScene(uint8_t wulines);
 // The miniature of the current scene into save.mini (the argument is not used).
 void CreateMini(int16_t slot);
 // The listed name at index i, or "" for an index that names no listed file.
