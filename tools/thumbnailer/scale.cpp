@@ -19,10 +19,13 @@ namespace {
 
 // The 256 levels of an 8-bit sRGB channel in linear light, and the midpoints between
 // neighbours, so that a linear value goes back to its nearest level (exactly back for
-// a level that came from one).
+// a level that came from one). A coarse table gives a level at most a step or two off,
+// which the midpoints then correct.
 struct Gamma {
+    static const int kSteps = 4096;
     float linear[256];
-    float midpoint[255];
+    float midpoint[256];  // the last one above any value, so the search stops there
+    uint8_t guess[kSteps + 1];
 
     Gamma() {
         for (int v = 0; v < 256; v++) {
@@ -30,9 +33,18 @@ struct Gamma {
             linear[v] = (float)(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
         }
         for (int v = 0; v < 255; v++) midpoint[v] = (linear[v] + linear[v + 1]) / 2;
+        midpoint[255] = 2.0f;
+        for (int i = 0; i <= kSteps; i++)
+            guess[i] = (uint8_t)(std::upper_bound(midpoint, midpoint + 255, (float)i / kSteps) - midpoint);
     }
 
-    uint32_t Level(float l) const { return (uint32_t)(std::upper_bound(midpoint, midpoint + 255, l) - midpoint); }
+    uint32_t Level(float l) const {
+        l = std::clamp(l, 0.0f, 1.0f);
+        uint32_t v = guess[(int)(l * kSteps)];
+        while (midpoint[v] <= l) v++;
+        while (v > 0 && midpoint[v - 1] > l) v--;
+        return v;
+    }
 };
 
 const Gamma srgb;
