@@ -89,14 +89,20 @@ int Save_ReadSceneFile(const char* path, uint8_t buf[SAVE_READROOM], size_t* siz
     return 1;
 }
 
+int Save_SetStartScene(const uint8_t* data, size_t size) {
+    start_scene.clear();
+    save_type scene;
+    if (!Save_Parse(data, size, &scene)) return 0;
+    Save_Free(&scene);
+    start_scene.assign(data, data + size);
+    return 1;
+}
+
 int Save_StartFromFile(const char* path, char* why, size_t whyroom) {
     std::vector<uint8_t> bytes(SAVE_READROOM);
     size_t size = 0;
     start_scene.clear();
-    if (!Save_ReadSceneFile(path, bytes.data(), &size, why, whyroom)) return 0;
-    bytes.resize(size);
-    start_scene.swap(bytes);
-    return 1;
+    return Save_ReadSceneFile(path, bytes.data(), &size, why, whyroom) && Save_SetStartScene(bytes.data(), size);
 }
 
 int Save_OpenStartScene() {

@@ -390,8 +390,11 @@ int Save_OpenScene(const uint8_t* data, size_t size);
 // written) into buf and checks it as a scene: 1 with its bytes in buf[0 .. *size);
 // 0 with a one-line reason, naming the path, in why.
 int Save_ReadSceneFile(const char* path, uint8_t buf[SAVE_READROOM], size_t* size, char* why, size_t whyroom);
-// Keeps the checked scene file at `path` as the scene the program starts with in
-// place of the empty world; 0, with the reason in why and nothing kept, when refused.
+// Keeps the bytes of a scene file, once checked, as the scene the program starts with
+// in place of the empty world (a shell calls it before AppMain); 0, with nothing
+// kept, when they are refused.
+int Save_SetStartScene(const uint8_t* data, size_t size);
+// The same for the scene file at `path`; when refused, the reason is in why.
 int Save_StartFromFile(const char* path, char* why, size_t whyroom);
 // Called by AppStartUp: opens the kept start scene, if any, and forgets it; 1 when a
 // scene was opened.
