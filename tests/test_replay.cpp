@@ -21,6 +21,9 @@ struct Outcome {
     std::string out, err;
 };
 
+using Picture = Test_Picture;
+const auto ReadPng = Test_ReadPng;
+
 class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -175,8 +178,8 @@ TEST_P(ReplayScenario, ShowsWhatItStates) {
     for (const Pixel& p : wanted.pixels) {
         SCOPED_TRACE("#pixel " + p.file + " " + std::to_string(p.x) + " " + std::to_string(p.y));
         ASSERT_TRUE(p.parsed) << "needs FILE X Y and a hex colour";
-        Test_Picture shot;
-        ASSERT_TRUE(Test_ReadPng(dir / p.file, &shot)) << "no such shot";
+        Picture shot;
+        ASSERT_TRUE(ReadPng(dir / p.file, &shot)) << "no such shot";
         ASSERT_LT((uint32_t)p.x, shot.width);
         ASSERT_LT((uint32_t)p.y, shot.height);
         const uint8_t* rgb = &shot.rgb[((size_t)p.y * shot.width + p.x) * 3];
@@ -301,8 +304,8 @@ TEST_F(ReplayTest, ShotIsAPngOfTheProfilesSize) {
         fs::remove(dir / "screen.png");
         Outcome run = Replay(std::string(c.profile) + "frames 3\nshot screen.png\n");
         ASSERT_EQ(run.status, 0) << run.err;
-        Test_Picture picture;
-        ASSERT_TRUE(Test_ReadPng(dir / "screen.png", &picture));
+        Picture picture;
+        ASSERT_TRUE(ReadPng(dir / "screen.png", &picture));
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
     }
