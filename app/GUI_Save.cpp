@@ -164,17 +164,21 @@ const char* Save_ListedName(int32_t i) {
 // The miniature
 // ---------------------------------------------------------------------------------
 
-void CreateMini(int16_t) {
+void Save_DrawScene(uint8_t wulines) {
     UpdateAll(1);
     ZB_SpriteObject* back = zb_sprites[1024];
     uint8_t back_visible = back ? back->visible : 0;
     if (back) back->visible = 0;
-    uint8_t wulines = zb_usewulines;
-    zb_usewulines = 0;
+    uint8_t shown_wulines = zb_usewulines;
+    zb_usewulines = wulines;
     zb_whenrefresh(0, 1023);
     ZB_ResetVecto(3);
-    zb_usewulines = wulines;
+    zb_usewulines = shown_wulines;
     if (back) back->visible = back_visible;
+}
+
+void CreateMini(int16_t) {
+    Save_DrawScene(0);
 
     // Each miniature pixel is the first non-black pixel of its 6 x 6 block, so thin
     // lines over the black background survive the reduction.

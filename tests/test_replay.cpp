@@ -1,6 +1,5 @@
 // tumble-replay as a user runs it: scripts in, dumps, screenshots and exit codes out.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -23,21 +22,8 @@ struct Outcome {
     std::string out, err;
 };
 
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool ReadPng(const fs::path& path, Picture* picture) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture->width = image.width;
-    picture->height = image.height;
-    picture->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
+using Picture = Test_Picture;
+const auto ReadPng = Test_ReadPng;
 
 class ReplayTest : public ::testing::Test {
 protected:
