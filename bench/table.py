@@ -81,6 +81,12 @@ for name, what in (("BM_Snapshot", "undo snapshot of the full scene"), ("BM_Rest
     if ns(name) is not None:
         row(what, fmt_time(ns(name)), ratio(ns(name), frame), "× whole frame")
 
+start = ns("BM_ThumbnailerStart/real_time")
+row("tumble-thumbnailer start (--help)", fmt_time(start), "1.00", "the floor of a thumbnail")
+for size in (128, 256, 1024):
+    t = ns(f"BM_Thumbnail/{size}/real_time")
+    row(f"thumbnail of a scene, {size} px", fmt_time(t), ratio(t, start), "× the bare start; one process a scene")
+
 cg = pairs(os.path.join(out, "callgrind.txt"))
 if cg:
     budget = 400e6 / 30

@@ -20,6 +20,8 @@ together or to the background and link them with rods, move, turn, clone and
 delete them, set gravity, play and pause the world, save scenes and load them
 again through pages of miniatures. Four example scenes come with it.
 
-tumble-replay runs the sandbox without a window, driven by a script.]])
+Scene files open from the file manager, which shows each one's picture
+through tumble-thumbnailer. tumble-replay runs the sandbox without a window,
+driven by a script.]])
 
 include(CPack)

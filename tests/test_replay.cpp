@@ -1,10 +1,10 @@
 // tumble-replay as a user runs it: scripts in, dumps, screenshots and exit codes out.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,21 +22,8 @@ struct Outcome {
     std::string out, err;
 };
 
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool ReadPng(const fs::path& path, Picture* picture) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture->width = image.width;
-    picture->height = image.height;
-    picture->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
+using Picture = Test_Picture;
+const auto ReadPng = Test_ReadPng;
 
 class ReplayTest : public ::testing::Test {
 protected:
@@ -344,6 +331,62 @@ TEST_F(ReplayTest, RunsAreDeterministic) {
     EXPECT_FALSE(shots[0].empty());
     EXPECT_EQ(dumps[0], dumps[1]);
     EXPECT_EQ(shots[0], shots[1]);
+}
+
+// A save or load that fails closes its page and says so over the world: the shot shows
+// the world and the bar as they were before the page opened, with only the notice box
+// above the bar added; the next tap (play/pause) works and ends the notice; no file
+// changes.
+TEST_F(ReplayTest, FailedSaveOrLoadTellsSoOverTheWorld) {
+    struct Case {
+        const char* what;
+        int button;  // x of the save tab's command
+        int files;   // Scene000.. holding no scene
+    };
+    const Case cases[] = {
+        {"save with every name taken", 36, 999},
+        {"load of a damaged file", 60, 1},
+    };
+    const int left = 40, top = 229, right = 200, bottom = 269;  // the notice box
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::path scenes = dir / "scenes";
+        fs::remove_all(scenes);
+        fs::create_directories(scenes);
+        for (int n = 0; n < k.files; n++) {
+            char name[32];
+            snprintf(name, sizeof name, "Scene%03d.scn", n);
+            Test_WriteFile(scenes / name, "damaged");
+        }
+        auto files = Test_Snapshot(scenes);
+
+        Outcome run = Replay("dir scenes\nframes 2\nshot world.png\n"
+                             "down 60 308\nframes 1\nup\nframes 1\n"
+                             "down " + std::to_string(k.button) + " 284\nframes 1\nup\nframes 3\n"
+                             "down 28 62\nframes 1\nup\nframes 10\nshot notice.png\n"
+                             "down 179 284\nframes 1\nup\nframes 1\nshot after.png\ndump -\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("state 0 "), std::string::npos) << "the tap paused the world:\n" << run.out;
+        EXPECT_EQ(Test_Snapshot(scenes), files);
+
+        Picture world, notice, after;
+        ASSERT_TRUE(ReadPng(dir / "world.png", &world));
+        ASSERT_TRUE(ReadPng(dir / "notice.png", &notice));
+        ASSERT_TRUE(ReadPng(dir / "after.png", &after));
+        int outside = 0, inside = 0, left_up = 0;
+        for (int y = 0; y < 320; y++) {
+            for (int x = 0; x < 240; x++) {
+                size_t at = ((size_t)y * 240 + x) * 3;
+                bool same = memcmp(&world.rgb[at], &notice.rgb[at], 3) == 0;
+                bool box = x >= left && x <= right && y >= top && y <= bottom;
+                (box ? inside : outside) += !same;
+                if (box) left_up += memcmp(&world.rgb[at], &after.rgb[at], 3) != 0;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "the world and the bar, not the page";
+        EXPECT_GT(inside, 1000) << "the notice";
+        EXPECT_EQ(left_up, 0) << "the tap ended the notice";
+    }
 }
 
 // The scene directory: a given one is made if missing and kept; the default

@@ -1,6 +1,6 @@
 // The tumble program itself: its command line, its refusal without a display, and a
-// real window under Xvfb (size per profile and scale, closing, the scene directory
-// and the input recording).
+// real window under Xvfb (size per profile and scale, closing, the scene directory,
+// a scene named on the command line and the input recording).
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -117,12 +117,23 @@ TEST(TumbleCommand, ArgumentsAndEnvironment) {
         {{"--version"}, {}, 0, std::string("tumble ") + TUMBLE_VERSION + "\n", ""},
         {{"--help"}, {}, 0, "usage: tumble", ""},
         {{"--frobnicate"}, {}, 2, "", "--frobnicate"},
-        {{"scene.scn"}, {}, 2, "", "scene.scn"},
+        {{"a.scn", "b.scn"}, {}, 2, "", "b.scn"},  // one scene at most
         {{"--help", "--version"}, {}, 2, "", "--version"},
         {{}, {}, 1, "", "tumble-replay"},  // no display
         {{}, {{"TUMBLE_SCREEN", "100x100"}}, 2, "", "TUMBLE_SCREEN"},
+        {{}, {{"TUMBLE_SCREEN", "240x320 "}}, 2, "", "TUMBLE_SCREEN"},
+        {{}, {{"TUMBLE_SCREEN", ""}}, 1, "", "tumble-replay"},  // empty: not set
         {{}, {{"TUMBLE_SCALE", "0"}}, 2, "", "TUMBLE_SCALE"},
         {{}, {{"TUMBLE_SCALE", "2x"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", " 2"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "2 "}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "016"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "+3"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "0x2"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "17"}}, 2, "", "TUMBLE_SCALE"},
+        {{}, {{"TUMBLE_SCALE", "1"}}, 1, "", "tumble-replay"},  // accepted: on to the display
+        {{}, {{"TUMBLE_SCALE", "16"}}, 1, "", "tumble-replay"},
+        {{}, {{"TUMBLE_SCALE", ""}}, 1, "", "tumble-replay"},  // empty: not set
     };
     for (const Case& c : cases) {
         std::string what = c.args.empty() ? std::string("(none)") : c.args[0];
@@ -141,30 +152,63 @@ TEST(TumbleCommand, ArgumentsAndEnvironment) {
 
 // ---- A real window ------------------------------------------------------------
 
-// Sends WM_DELETE_WINDOW, as a window manager's close button does. Xlib is loaded at
-// run time so that the tests link against nothing new.
+// The few Xlib calls the tests make, loaded at run time so that the tests link against
+// nothing new.
+struct Xlib {
+    Display* (*open)(const char*);
+    int (*close)(Display*);
+    Atom (*atom)(Display*, const char*, Bool);
+    Status (*send)(Display*, Window, Bool, long, XEvent*);
+    int (*flush)(Display*);
+    XImage* (*image)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
+
+    // The connection to `display`, or null when Xlib or the display is missing.
+    Display* Connect(const std::string& display) {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+        if (!x11) return nullptr;
+        open = (Display * (*)(const char*)) dlsym(x11, "XOpenDisplay");
+        close = (int (*)(Display*))dlsym(x11, "XCloseDisplay");
+        atom = (Atom(*)(Display*, const char*, Bool))dlsym(x11, "XInternAtom");
+        send = (Status(*)(Display*, Window, Bool, long, XEvent*))dlsym(x11, "XSendEvent");
+        flush = (int (*)(Display*))dlsym(x11, "XFlush");
+        image = (XImage * (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int))
+            dlsym(x11, "XGetImage");
+        return open && close && atom && send && flush && image ? open(display.c_str()) : nullptr;
+    }
+};
+
+// Sends WM_DELETE_WINDOW, as a window manager's close button does.
 bool RequestClose(const std::string& display, unsigned long window) {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (!x11) return false;
-    auto xopen = (Display * (*)(const char*)) dlsym(x11, "XOpenDisplay");
-    auto atom = (Atom(*)(Display*, const char*, Bool))dlsym(x11, "XInternAtom");
-    auto send = (Status(*)(Display*, Window, Bool, long, XEvent*))dlsym(x11, "XSendEvent");
-    auto flush = (int (*)(Display*))dlsym(x11, "XFlush");
-    auto xclose = (int (*)(Display*))dlsym(x11, "XCloseDisplay");
-    Display* d = xopen && atom && send && flush && xclose ? xopen(display.c_str()) : nullptr;
+    Xlib x;
+    Display* d = x.Connect(display);
     if (!d) return false;
     XEvent e;
     memset(&e, 0, sizeof e);
     e.xclient.type = ClientMessage;
     e.xclient.window = window;
-    e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
+    e.xclient.message_type = x.atom(d, "WM_PROTOCOLS", False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = (long)atom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[0] = (long)x.atom(d, "WM_DELETE_WINDOW", False);
     e.xclient.data.l[1] = CurrentTime;
-    send(d, window, False, NoEventMask, &e);
-    flush(d);
-    xclose(d);
+    x.send(d, window, False, NoEventMask, &e);
+    x.flush(d);
+    x.close(d);
     return true;
+}
+
+// The window's picture as 0xRRGGBB pixels, row by row; empty when it cannot be read.
+std::vector<uint32_t> Grab(const std::string& display, unsigned long window, int width, int height) {
+    Xlib x;
+    Display* d = x.Connect(display);
+    if (!d) return {};
+    std::vector<uint32_t> pixels;
+    if (XImage* image = x.image(d, window, 0, 0, (unsigned)width, (unsigned)height, ~0UL, ZPixmap)) {
+        for (int y = 0; y < height; y++)
+            for (int px = 0; px < width; px++) pixels.push_back((uint32_t)image->f.get_pixel(image, px, y) & 0xFFFFFF);
+        image->f.destroy_image(image);
+    }
+    x.close(d);
+    return pixels;
 }
 
 class TumbleWindow : public ::testing::Test {
@@ -243,12 +287,14 @@ protected:
         }
     }
 
-    pid_t Start(Env env) {
+    pid_t Start(Env env, const std::vector<std::string>& args = {}) {
         env.push_back({"DISPLAY", display});
         bool owndir = false;
         for (const auto& e : env) owndir = owndir || e.first == "TUMBLE_DATA_DIR" || e.first == "HOME";
         if (!owndir) env.push_back({"TUMBLE_DATA_DIR", dir + "/scenes"});
-        return Spawn({TUMBLE_EXE}, env, dir + "/out", dir + "/err");
+        std::vector<std::string> argv = {TUMBLE_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return Spawn(argv, env, dir + "/out", dir + "/err");
     }
 
     // Closes the window as the user would and returns tumble's exit status.
@@ -310,6 +356,56 @@ TEST_F(TumbleWindow, SceneDirectoryIsCreatedWhereTheEnvironmentSays) {
         EXPECT_TRUE(IsDir(c.created)) << c.created;
         EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << c.created;
     }
+}
+
+// tumble FILE shows the scene in its window: the bridge's two red towers stand in the
+// world. A damaged or missing file is refused in one line, and the window shows the
+// empty world, with nothing red above the ground but the exit button.
+TEST_F(TumbleWindow, SceneNamedOnTheCommandLineIsShownOrRefused) {
+    std::string bridge = Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/examples/Scene001.scn");
+    Test_WriteFile(dir + "/damaged.scn", bridge.substr(0, 3700));
+    struct Case {
+        std::string file;
+        bool shown;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {std::string(TUMBLE_SOURCE_DIR) + "/examples/Scene001.scn", true, ""},
+        {dir + "/damaged.scn", false, "damaged"},
+        {dir + "/missing.scn", false, "No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        pid_t pid = Start({{"TUMBLE_SCALE", "1"}}, {c.file});
+        std::vector<std::string> ids = OneWindow(pid, c.file);
+        if (ids.size() != 1) return;
+        auto red = [](uint32_t p) { return (p >> 16) >= 0xF0 && ((p >> 8) & 0xFF) < 0x10 && (p & 0xFF) < 0x10; };
+        // Wait for the ground, drawn in the first frames, then count red above it.
+        std::vector<uint32_t> picture;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
+        while (std::chrono::steady_clock::now() < deadline) {
+            picture = Grab(display, std::stoul(ids[0]), 240, 320);
+            if (picture.size() == 240 * 320 && red(picture[260 * 240 + 120])) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(picture.size(), 240u * 320u);
+        int towers = 0;
+        for (int y = 40; y < 256; y++)
+            for (int x = 0; x < 240; x++) towers += red(picture[y * 240 + x]);
+        if (c.shown)
+            EXPECT_GT(towers, 200);
+        else
+            EXPECT_EQ(towers, 0);
+        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0);
+        std::string err = Test_ReadFile(dir + "/err");
+        if (c.reason.empty()) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(Test_Lines(err).size(), 1u) << err;
+            EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        }
+    }
+    EXPECT_EQ(Test_ReadFile(dir + "/damaged.scn"), bridge.substr(0, 3700));
 }
 
 // Mouse positions come back as device pixels at any scale, and the recording

@@ -55,12 +55,15 @@ void Message(char* message, size_t size, const char* format, ...) {
     va_end(args);
 }
 
+// Exactly "1" .. "16": no sign, blanks, leading zeros or other bases.
 int ParseScale(const char* text) {
-    char* end = nullptr;
-    long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 16) return 0;
-    scale = (int)value;
-    return 1;
+    for (int f = 1; f <= 16; f++) {
+        if (std::to_string(f) == text) {
+            scale = f;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // ---- Recording ----------------------------------------------------------------
@@ -246,6 +249,7 @@ void Translate(const SDL_Event& ev) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (ev.key.repeat) break;  // a held key is one press, as the handheld's buttons are
         int32_t key = VirtualKey(ev.key.keysym.sym);
         if (key) Push(ev.type == SDL_KEYDOWN ? PLATFORM_KEY_DOWN : PLATFORM_KEY_UP, 0, 0, key);
         break;

@@ -167,3 +167,14 @@ void Test_WritePng(const char* path, const uint16_t* pixels, int width, int heig
     png_destroy_write_struct(&png, &info);
     fclose(fp);
 }
+
+bool Test_ReadPng(const fs::path& path, Test_Picture* picture) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture->width = image.width;
+    picture->height = image.height;
+    picture->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
+}

@@ -17,6 +17,7 @@ static const char usage[] =
     "Runs Tumble on a virtual screen and clock, driven by a script of commands:\n"
     "  screen WxH     240x320, 320x240 or 480x640 (before the first event)\n"
     "  dir PATH       scene directory (default: a fresh temporary one)\n"
+    "  scene FILE     start with this scene file loaded, as tumble FILE does\n"
     "  down X Y, move X Y, up       stylus events\n"
     "  key K, keyup K               enter escape up down left right f1 f2 f8 f9 lwin 0..9 or 0x0D\n"
     "  frames N       run N refreshes\n"
@@ -149,6 +150,11 @@ int main(int argc, char** argv) {
     if (!ReadScript(argv[1])) return 2;
     std::string made_dir;
     if (!PrepareDir(&made_dir)) return 2;
+
+    // As in tumble FILE: a refused scene is reported and the world starts empty.
+    char why[640];
+    if (!script.scene.empty() && !Save_StartFromFile(script.scene.c_str(), why, sizeof why))
+        fprintf(stderr, "%d: %s; starting with an empty world\n", script.scene_line, why);
 
     Headless_SetScreenSize(script.width, script.height);
     Headless_SetDataDir(script.dir.c_str());

@@ -30,6 +30,8 @@ struct ReplayCommand {
 struct ReplayScript {
     int32_t width = 240, height = 320;  // screen profile
     std::string dir;                     // scene directory; empty = a fresh temporary one
+    std::string scene;                   // scene file to start with, as `tumble FILE`; empty = none
+    int32_t scene_line = 0;              // its line, for the message when it is refused
     std::vector<ReplayCommand> commands;
 };
 

@@ -73,18 +73,22 @@ static std::string ParseLine(const std::string& line, int32_t number, bool* runn
     ReplayCommand command = {};
     command.line = number;
 
-    if (name == "screen" || name == "dir") {
-        // Both are fixed when the program starts, before the script's first event.
+    if (name == "screen" || name == "dir" || name == "scene") {
+        // All three are fixed when the program starts, before the script's first event.
         if (*running) return name + " must come before the first event";
         if (name == "screen") {
             if (args != 1) return "screen needs one profile: 240x320, 320x240 or 480x640";
             if (!Backend_ParseScreen(words[1], &script->width, &script->height))
                 return "unknown screen profile '" + words[1] + "' (240x320, 320x240 or 480x640)";
-        } else {
+        } else if (name == "dir") {
             std::string dir = RestOfLine(line, name);
             if (dir.empty()) return "dir needs a path";
             if (dir.back() != '/') dir += '/';
             script->dir = dir;
+        } else {
+            script->scene = RestOfLine(line, name);
+            script->scene_line = number;
+            if (script->scene.empty()) return "scene needs a file name";
         }
         return "";
     }
