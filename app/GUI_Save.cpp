@@ -14,6 +14,7 @@ uint16_t new_miniview[SAVE_MINIPIXELS];
 
 static const uint16_t page_sprites[6] = {130, 128, 129, 120, 121, 122};
 static bool pages_built;  // set by InitSave: a page opens only once its sprites exist
+static bool page_open;    // a page's own frame loop is running
 
 // ---------------------------------------------------------------------------------
 // Sprites and pictures
@@ -117,12 +118,14 @@ static void OpenPage(uint8_t mode) {
     zb_bg[PAGE_LAYER].prio = PAGE_PRIO;
     zb_bg[PAGE_LAYER].alpha = 32;
     if (zb_sprites[1024]) zb_sprites[1024]->prio = PAGE_PRIO;
+    page_open = true;
 }
 
 static void ClosePage() {
     for (uint16_t n : page_sprites) SetVisible(n, 0);
     zb_bg[PAGE_LAYER].alpha = 0;
     if (zb_sprites[1024]) zb_sprites[1024]->prio = 0;
+    page_open = false;
 }
 
 // Frames until a cell or the back button is tapped; the page buttons turn pages.
@@ -155,6 +158,8 @@ int16_t GetSaveSlot(uint8_t mode) {
     ClosePage();
     return choice;
 }
+
+int Save_PageOpen() { return page_open ? 1 : 0; }
 
 const char* Save_ListedName(int32_t i) {
     return i >= 0 && i < nfiles ? filenames[i] : "";
@@ -196,14 +201,14 @@ void CreateMini(int16_t) {
 // The two menu actions
 // ---------------------------------------------------------------------------------
 
-// The live scene into `save`; false (nothing allocated) when memory cannot be had.
-static bool CaptureScene() {
+int Save_CaptureScene() {
     save.version = 1;
     save.gravitysetting = Box2D_Stuff.gravitysetting;
-    if (!Save_CaptureRecords(&save.boxdata, &save.jointdata)) return false;
+    if (!Save_CaptureRecords(&save.boxdata, &save.jointdata)) return 0;
     save.nbox = (uint16_t)nboxes;
     save.njoint = njoints;
-    return true;
+    CreateMini(0);
+    return 1;
 }
 
 // Failures are told once the page has closed, over the world and the bar, so the
@@ -221,11 +226,10 @@ void Gui_Save() {
     if (name && !name[0]) return;
 
     Save_Free(&save);
-    if (!CaptureScene()) {
+    if (!Save_CaptureScene()) {
         SaveFailed();
         return;
     }
-    CreateMini(choice);
     int written = FatSave(name);
     Save_Free(&save);
     if (!written) SaveFailed();

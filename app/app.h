@@ -452,6 +452,11 @@ void Save_SetPageNumber(uint8_t n);
 void Save_DrawScene(uint8_t wulines);
 // The miniature of the current scene into save.mini (the argument is not used).
 void CreateMini(int16_t slot);
+// The live scene into `save` as the save page writes it, miniature included: 1, or 0
+// (nothing allocated) when memory cannot be had. The caller releases it (Save_Free).
+int Save_CaptureScene();
+// 1 while a save or load page runs its own frame loop.
+int Save_PageOpen();
 // The listed name at index i, or "" for an index that names no listed file.
 const char* Save_ListedName(int32_t i);
 void Gui_Save();

@@ -48,6 +48,7 @@ mergeInto(LibraryManager.library, {
 
   web_frame_end: function() {
     if (Module['tumbleTest']) Module['tumbleTest'].frameEnd(Module);
+    Module['page'].frameEnd();
   },
 
   web_ended: function() {

@@ -192,16 +192,24 @@ async function importFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const check = checkScene(bytes);
   if (check !== 0) return [false, file.name + ' was refused: ' + (SCENE_RESULT[check] || 'it cannot be read') + '. Nothing was written'];
+  const [name, problem] = await storeScene(bytes);
+  if (!name) return [false, file.name + problem];
+  return [true, file.name + ' was imported as ' + name];
+}
+
+// Writes checked scene bytes as the first free SceneNNN.scn, kept in IndexedDB:
+// [name, null], or [null, what went wrong] with nothing written.
+async function storeScene(bytes) {
   const name = freeSceneName();
-  if (!name) return [false, file.name + ' was refused: every scene name is taken'];
+  if (!name) return [null, ' was refused: every scene name is taken'];
   const FS = Module.FS, path = SCENE_DIR + '/' + name, temp = SCENE_DIR + '/.' + name + '.tmp';
   FS.writeFile(temp, bytes);
   FS.rename(temp, path);
   if (!await syncFiles(() => {})) {
     FS.unlink(path);
-    return [false, file.name + ' could not be stored in this browser'];
+    return [null, ' could not be stored in this browser'];
   }
-  return [true, file.name + ' was imported as ' + name];
+  return [name, null];
 }
 
 async function importFiles(files) {
@@ -321,6 +329,13 @@ const page = {
   },
 
   syncFiles,
+
+  // Work that needs the program between two passes of its main loop (share.js hands
+  // in its own): run once each, at the end of the next frame.
+  frameTasks: [],
+  frameEnd() {
+    for (const task of page.frameTasks.splice(0)) task();
+  },
 
   // A page has nothing to exit to: a tap starts Tumble again, the scenes kept.
   ended() {
