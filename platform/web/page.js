@@ -226,9 +226,14 @@ async function importFiles(files) {
 function downloadScene() {
   if (!lastScene || !exists(lastScene)) return say('Save or load a scene first', true);
   const blob = new Blob([Module.FS.readFile(lastScene)], { type: 'application/octet-stream' });
+  download(blob, lastScene.slice(lastScene.lastIndexOf('/') + 1));
+}
+
+// Hands the bytes to the browser as a download named `name`.
+function download(blob, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
-  link.download = lastScene.slice(lastScene.lastIndexOf('/') + 1);
+  link.download = name;
   document.body.appendChild(link);
   link.click();
   link.remove();

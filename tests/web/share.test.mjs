@@ -8,89 +8,20 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import zlib from 'node:zlib';
 
-import { SOURCE, launchChromium, pngPixels, runReplay, serveSite, tempDir } from './support.mjs';
+import { barButton, click, closePage, dump, objectCount, openPage, sceneLines, siteUrl, sleep, startBrowser, started,
+         status, stopBrowser, stroke } from './pages.mjs';
+import { SOURCE, pngPixels, runReplay, tempDir } from './support.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+before(startBrowser);
+after(stopBrowser);
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const EXAMPLES = ['Scene000.scn', 'Scene001.scn', 'Scene002.scn', 'Scene003.scn'];
 const bridge = fs.readFileSync(path.join(SOURCE, 'examples/Scene001.scn'));
 const linkField = (bytes) => zlib.deflateRawSync(bytes).toString('base64url');
 
-// A page in a context of its own (its own IndexedDB), opened at `address` (relative to
-// the site), once its program has presented a first frame.
-async function openPage(address, setup = null) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error.message));
-  await page.setViewport({ width: 480, height: 760, deviceScaleFactor: 1 });
-  if (setup) await page.evaluateOnNewDocument(setup.fn, setup.arg);
-  await page.goto(server.url + address);
-  await page.waitForFunction(() => window.Module && Module.calledRun && Module.page.image !== null, { timeout: 20000 });
-  return page;
-}
-
-async function closePage(page) {
-  assert.deepEqual(page.errors, []);
-  await page.browserContext().close();
-}
-
-const status = (page) => page.evaluate(() => document.getElementById('status').textContent);
-
-async function dump(page) {
-  return page.evaluate(() => {
-    const at = Module._Web_Dump(0);
-    const text = Module.UTF8ToString(at);
-    Module._free(at);
-    return text;
-  });
-}
-
-// The scene of a dump: its object and joint lines.
-const sceneLines = (text) => text.split('\n').filter((line) => /^(obj|joint|objects|joints) /.test(line));
-// The same without the objects' table slots, which a rebuilt scene takes anew.
+// The same scene lines without the objects' table slots, which a rebuilt scene takes anew.
 const withoutSlots = (lines) => lines.map((line) => line.replace(/^(obj \d+) \d+/, '$1'));
-const objectCount = async (page) => sceneLines(await dump(page)).filter((l) => l.startsWith('obj ')).length;
-
 const sceneFiles = (page) => page.evaluate(() => Module.FS.readdir('/data/scenes').filter((n) => n.endsWith('.scn')).sort());
-
-const barButton = (page, label) => page.evaluateHandle(
-  (label) => [...document.querySelectorAll('#bar button')].find((b) => b.textContent === label) || null, label);
-
-async function click(page, label) {
-  const button = await barButton(page, label);
-  assert.ok(await button.evaluate((b) => b !== null), `the bar has "${label}"`);
-  await button.evaluate((b) => b.click());
-}
-
-// A stylus stroke by mouse through device points of the canvas.
-async function stroke(page, points) {
-  const where = [];
-  for (const [x, y] of points) {
-    where.push(await page.evaluate((x, y) => {
-      const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
-      return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
-    }, x, y));
-  }
-  await page.mouse.move(...where[0]);
-  await page.mouse.down();
-  for (const point of where.slice(1)) {
-    await sleep(70);
-    await page.mouse.move(...point, { steps: 4 });
-  }
-  await sleep(70);
-  await page.mouse.up();
-  await sleep(150);
-}
 
 // The program run on tumble-replay's virtual clock: the dump after its start-up
 // refresh, then the picture and the dump after `frames` more, then the end.
@@ -124,7 +55,7 @@ function scriptedRun(frames) {
 }
 
 async function runFromLink(address, frames) {
-  const page = await openPage(address, scriptedRun(frames));
+  const page = await openPage(address, { setup: scriptedRun(frames) });
   await page.waitForFunction(() => window.tumbleRun.finished, { timeout: 30000 });
   const run = await page.evaluate(() => window.tumbleRun);
   const said = await status(page);
@@ -151,7 +82,7 @@ describe('a scene shared by link', () => {
   test('Share gives a link to this page whose scene is the one shown, and it opens as tumble FILE opens it', async () => {
     // The bridge from a link, paused, with a box drawn beside it.
     const page = await openPage('#scene=' + linkField(bridge));
-    assert.equal(await page.evaluate(() => location.href), server.url, 'the fragment is taken off');
+    assert.equal(await page.evaluate(() => location.href), siteUrl(), 'the fragment is taken off');
     assert.equal(await status(page), 'A scene from a link is shown');
     await page.keyboard.press('Enter');
     await sleep(200);
@@ -166,8 +97,8 @@ describe('a scene shared by link', () => {
     await page.waitForFunction(() => document.querySelector('#share input')?.value, { timeout: 5000 });
     const link = await page.evaluate(() => document.querySelector('#share input').value);
     assert.deepEqual(requests, [], 'sharing asks no server');
-    assert.equal(await page.evaluate(() => location.href), server.url, 'the page keeps its address');
-    const prefix = server.url + '#scene=';
+    assert.equal(await page.evaluate(() => location.href), siteUrl(), 'the page keeps its address');
+    const prefix = siteUrl() + '#scene=';
     assert.ok(link.startsWith(prefix), link.slice(0, 60));
     assert.match(link.slice(prefix.length), /^[A-Za-z0-9_-]+$/);
     await closePage(page);
@@ -178,7 +109,7 @@ describe('a scene shared by link', () => {
     assert.deepEqual(sceneLines(native.dumps[0]), sceneLines(shown));
 
     // A page opened from it starts as tumble-replay's `scene FILE`, frame for frame.
-    const opened = await runFromLink(link.slice(server.url.length), 20);
+    const opened = await runFromLink(link.slice(siteUrl().length), 20);
     assert.deepEqual(opened.dumps, native.dumps);
     assert.deepEqual(opened.shot, native.shot);
   });
@@ -193,7 +124,7 @@ describe('a scene shared by link', () => {
     assert.ok(Buffer.from(kept).equals(bridge));
 
     await page.reload();
-    await page.waitForFunction(() => window.Module && Module.calledRun && Module.page.image !== null);
+    await started(page);
     await sleep(300);
     assert.deepEqual(await sceneFiles(page), [...EXAMPLES, 'Scene004.scn']);
     assert.equal(await objectCount(page), 2, 'the usual world');

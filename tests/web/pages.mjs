@@ -1,0 +1,93 @@
+// The page as a player uses it, for the suites that drive it in Chromium: one site
+// server and one browser for a test file (startBrowser and stopBrowser around it),
+// each page in a context of its own, its bar's controls, the stylus by mouse, and the
+// scene as tumble-replay's dump gives it.
+import assert from 'node:assert/strict';
+
+import { launchChromium, serveSite } from './support.mjs';
+
+let server = null, browser = null;
+
+export async function startBrowser() {
+  server = await serveSite();
+  browser = await launchChromium();
+}
+
+export async function stopBrowser() {
+  await browser?.close();
+  await server?.close();
+}
+
+export const siteUrl = () => server.url;
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A page in a context of its own (its own IndexedDB; downloads into `downloads` when
+// given), opened at `address` relative to the site, once its program has presented a
+// first frame. `setup` runs in the page before any of its scripts.
+export async function openPage(address, { setup = null, downloads = null } = {}) {
+  const options = downloads ? { downloadBehavior: { policy: 'allow', downloadPath: downloads } } : {};
+  const context = await browser.createBrowserContext(options);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  await page.setViewport({ width: 480, height: 760, deviceScaleFactor: 1 });
+  if (setup) await page.evaluateOnNewDocument(setup.fn, setup.arg);
+  await page.goto(server.url + address);
+  await started(page);
+  return page;
+}
+
+export async function started(page) {
+  await page.waitForFunction(() => window.Module && Module.calledRun && Module.page.image !== null, { timeout: 20000 });
+}
+
+// Closes the page's context; the page must not have thrown.
+export async function closePage(page) {
+  assert.deepEqual(page.errors, []);
+  await page.browserContext().close();
+}
+
+export const status = (page) => page.evaluate(() => document.getElementById('status').textContent);
+
+// The control of the bar with this label, or a handle to null.
+export const barButton = (page, label) => page.evaluateHandle(
+  (label) => [...document.querySelectorAll('#bar button')].find((b) => b.textContent === label) || null, label);
+
+export async function click(page, label) {
+  const button = await barButton(page, label);
+  assert.ok(await button.evaluate((b) => b !== null), `the bar has "${label}"`);
+  await button.evaluate((b) => b.click());
+}
+
+// A stylus stroke by mouse through device points of the canvas, a frame or two a step.
+export async function stroke(page, points) {
+  const where = [];
+  for (const [x, y] of points) {
+    where.push(await page.evaluate((x, y) => {
+      const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+      return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
+    }, x, y));
+  }
+  await page.mouse.move(...where[0]);
+  await page.mouse.down();
+  for (const point of where.slice(1)) {
+    await sleep(70);
+    await page.mouse.move(...point, { steps: 4 });
+  }
+  await sleep(70);
+  await page.mouse.up();
+  await sleep(150);
+}
+
+export async function dump(page) {
+  return page.evaluate(() => {
+    const at = Module._Web_Dump(0);
+    const text = Module.UTF8ToString(at);
+    Module._free(at);
+    return text;
+  });
+}
+
+// The scene of a dump: its object and joint lines.
+export const sceneLines = (text) => text.split('\n').filter((line) => /^(obj|joint|objects|joints) /.test(line));
+export const objectCount = async (page) => sceneLines(await dump(page)).filter((l) => l.startsWith('obj ')).length;
