@@ -11,25 +11,16 @@ mergeInto(LibraryManager.library, {
     Module['page'].openCanvas(width, height);
   },
 
-  // RGB565 to 8 bits a channel, the top bits repeated into the low ones (as
-  // tumble-replay's shots do), for the area only.
+  // The area only, through the page's table from RGB565 to RGBA words.
   web_present: function(picture, width, left, top, right, bottom) {
     var page = Module['page'];
-    var pixels = page.image.data;
+    var pixels = page.words, table = page.rgba;
     for (var y = top; y < bottom; y++) {
-      var from = (picture >> 1) + y * width + left;
-      var to = (y * width + left) * 4;
-      for (var x = left; x < right; x++) {
-        var p = HEAPU16[from++];
-        var r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-        pixels[to] = r << 3 | r >> 2;
-        pixels[to + 1] = g << 2 | g >> 4;
-        pixels[to + 2] = b << 3 | b >> 2;
-        pixels[to + 3] = 255;
-        to += 4;
-      }
+      var from = (picture >> 1) + y * width + left, to = y * width + left;
+      for (var x = left; x < right; x++) pixels[to++] = table[HEAPU16[from++]];
     }
     page.context.putImageData(page.image, 0, 0, left, top, right - left, bottom - top);
+    if (page.firstFrame === undefined) page.firstFrame = performance.now();  // for bench/web.mjs
   },
 
   web_sleep: function() {

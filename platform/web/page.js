@@ -117,10 +117,11 @@ function listenToInput() {
 let lastScene = null;  // the scene file last saved or loaded, for the download
 let syncing = Promise.resolve();
 
-// Writes the scene directory back to IndexedDB, one write-back at a time.
+// Writes the scene directory back to IndexedDB, one write-back at a time. A scripted
+// test has no IndexedDB; it may ask for the write-back to fail.
 function syncFiles(done) {
   syncing = syncing.then(() => new Promise((resolve) => {
-    if (test && test.failSync) return resolve(false);
+    if (test) return resolve(!test.failSync);
     Module.FS.syncfs(false, (error) => resolve(!error));
   })).then((ok) => { done(ok); return ok; });
   return syncing;
@@ -304,10 +305,24 @@ const wakeChannel = new MessageChannel();
 let sleeper = null;
 wakeChannel.port1.onmessage = () => setTimeout(sleeper, 1);
 
+// RGB565 to the canvas's RGBA bytes (one little-endian word), 8 bits a channel with
+// the top bits repeated into the low ones, as tumble-replay's shots do.
+function rgbaTable() {
+  const table = new Uint32Array(65536);
+  for (let p = 0; p < 65536; p++) {
+    const r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    table[p] = (0xFF << 24 | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2)) >>> 0;
+  }
+  return table;
+}
+
 const page = {
+  rgba: rgbaTable(),
+  words: null,
   image: null,
   context: null,
   hasEnded: false,
+  firstFrame: undefined,  // milliseconds from navigation to the first frame shown
 
   screenSize() { return screenProfile(); },
 
@@ -316,6 +331,7 @@ const page = {
     canvas.height = height;
     page.context = canvas.getContext('2d', { alpha: false });
     page.image = page.context.createImageData(width, height);
+    page.words = new Uint32Array(page.image.data.buffer);
     fitCanvas();
   },
 

@@ -116,7 +116,7 @@ void Platform_FrameEnd() { web_frame_end(); }
 
 const char* Platform_DataDir() { return Scripted() ? kScriptedDataDir : kDataDir; }
 
-int Platform_SyncFiles() { return Scripted() ? 1 : web_sync_files(); }
+int Platform_SyncFiles() { return web_sync_files(); }
 
 extern "C" {
 
