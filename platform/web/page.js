@@ -179,13 +179,33 @@ function freeSceneName() {
   return null;
 }
 
-// An imported file passes the load's own check before anything is written.
-function checkScene(bytes) {
+// Calls use(at, size) with a copy of the bytes in the program's memory, freed after.
+function withBytesIn(bytes, use) {
   const at = Module._malloc(bytes.length || 1);
   Module.HEAPU8.set(bytes, at);
-  const result = Module._Web_CheckScene(at, bytes.length);
+  try {
+    return use(at, bytes.length);
+  } finally {
+    Module._free(at);
+  }
+}
+
+// The bytes a call into the program hands back (memory it allocated, its size written
+// through the pointer the call is given), copied out and freed; null for none.
+function bytesOut(call) {
+  const sizeAt = Module._malloc(4);
+  const at = call(sizeAt);
+  const size = Module.HEAP32[sizeAt >> 2];
+  Module._free(sizeAt);
+  if (!at) return null;
+  const bytes = Module.HEAPU8.slice(at, at + size);
   Module._free(at);
-  return result;
+  return bytes;
+}
+
+// An imported file passes the load's own check before anything is written.
+function checkScene(bytes) {
+  return withBytesIn(bytes, (at, size) => Module._Web_CheckScene(at, size));
 }
 
 async function importFile(file) {

@@ -4,8 +4,8 @@
 // keep it among the player's scenes; a link pasted into a running page opens its scene
 // there, as a load that can be undone. The scene goes nowhere but into the link:
 // nothing here makes a network request, and the fragment never reaches a server.
-// Loaded after page.js (its Module, page, bar, say, checkScene and storeScene) and
-// before tumble.js.
+// Loaded after page.js (its Module, page, bar, say and the scene calls) and before
+// tumble.js.
 'use strict';
 
 (() => {
@@ -130,19 +130,9 @@
       if (initialized) initialized();
       const why = decoded.refused || refusal(decoded.bytes);
       if (why) return say(REFUSED + why + NOTHING_CHANGED, true);
-      withHeapCopy(decoded.bytes, (at, size) => Module._Web_StartScene(at, size));
+      withBytesIn(decoded.bytes, (at, size) => Module._Web_StartScene(at, size));
       offerKeep(decoded.bytes);
     };
-  }
-
-  function withHeapCopy(bytes, use) {
-    const at = Module._malloc(bytes.length || 1);
-    Module.HEAPU8.set(bytes, at);
-    try {
-      return use(at, bytes.length);
-    } finally {
-      Module._free(at);
-    }
   }
 
   // ---- A link pasted into the running page --------------------------------------
@@ -157,32 +147,23 @@
     if (why) return say(REFUSED + why + NOTHING_CHANGED, true);
     page.frameTasks.push(() => {
       if (Module._Web_PageOpen()) return say(REFUSED + 'a save or load page was open' + NOTHING_CHANGED, true);
-      withHeapCopy(decoded.bytes, (at, size) => Module._Web_OpenScene(at, size));
+      withBytesIn(decoded.bytes, (at, size) => Module._Web_OpenScene(at, size));
       offerKeep(decoded.bytes);
     });
   }
 
   // ---- Share --------------------------------------------------------------------
 
-  // The live scene's file bytes, taken at the end of a frame; null while a page is open.
-  function sceneBytes() {
-    if (Module._Web_PageOpen()) return null;
-    const sizeAt = Module._malloc(4);
-    const at = Module._Web_ShareScene(sizeAt);
-    const size = Module.HEAP32[sizeAt >> 2];
-    Module._free(sizeAt);
-    if (!at) return null;
-    const bytes = Module.HEAPU8.slice(at, at + size);
-    Module._free(at);
-    return bytes;
-  }
-
+  // The live scene's file bytes are taken at the end of a frame, while no save or load
+  // page is open.
   function share() {
     if (typeof CompressionStream === 'undefined') return say('This browser cannot make share links', true);
+    const failed = () => say('The link could not be made', true);
     page.frameTasks.push(() => {
-      const bytes = sceneBytes();
-      if (!bytes) return say('Close the save or load page to share the scene', true);
-      linkTo(bytes).then(showLink, () => say('The link could not be made', true));
+      if (Module._Web_PageOpen()) return say('Close the save or load page to share the scene', true);
+      const bytes = bytesOut((sizeAt) => Module._Web_ShareScene(sizeAt));
+      if (!bytes) return failed();
+      linkTo(bytes).then(showLink, failed);
     });
   }
 
