@@ -2,7 +2,8 @@
 """Prints bench/run's table from the benchmark programs' JSON files.
 
 usage: table.py OUT_DIR   (OUT_DIR holds bench_*.json, and callgrind.txt and
-memory.txt when those were measured). Every figure comes with a ratio against
+memory.txt when those were measured, and cross.txt, the cross-architecture
+comparison, printed as it is). Every figure comes with a ratio against
 something measured in the same run: memcpy of the back buffer (the floor), a peer
 (Cairo), the whole frame, or the handheld's frame budget.
 """
@@ -110,3 +111,8 @@ print(line(("what", "figure", "ratio", "against")))
 print("|" + "|".join("-" * (n + 2) for n in w) + "|")
 for r in rows:
     print(line(r))
+
+cross = os.path.join(out, "cross.txt")
+if os.path.exists(cross):
+    print()
+    print(open(cross).read(), end="")

@@ -26,7 +26,17 @@ namespace {
 struct Shot {
     const char* file;
     uint64_t hash;
+    // On arm64, where it differs: Debian's arm64 Box2D fuses multiply and add, so a long
+    // played scene settles a little elsewhere (bench/cross_compare.py).
+    uint64_t arm64 = 0;
 };
+
+uint64_t Expected(const Shot& shot) {
+#if defined(__aarch64__)
+    if (shot.arm64) return shot.arm64;
+#endif
+    return shot.hash;
+}
 
 struct ShotScript {
     const char* name;
@@ -113,9 +123,9 @@ std::vector<ShotScript> Scripts() {
          {{"playing_40.png", 0x4A0F21F48C03C4C0ull}, {"playing_100.png", 0x7D09D2DA9089DE2Full}}},
         {"the full scene", FullScene(),
          {{"full_0.png", 0x43765781490FCFDAull},
-          {"full_100.png", 0x75CA4DB4EEBAA172ull},
-          {"full_300.png", 0x475FF919F252CFCEull},
-          {"full_released.png", 0x3EB62CE798AAE576ull}}},
+          {"full_100.png", 0x75CA4DB4EEBAA172ull, 0x827D5190B244B677ull},
+          {"full_300.png", 0x475FF919F252CFCEull, 0xFC0D81F3E4DC5724ull},
+          {"full_released.png", 0x3EB62CE798AAE576ull, 0x89F5F9ECC0BEB4D8ull}}},
     };
 }
 
@@ -149,7 +159,7 @@ TEST_F(PixelsStable, ScreenshotsOfTheFixedScriptsKeepTheirPixels) {
             ASSERT_NE(got, 0u) << run.name << ": " << shot.file << " was not written";
             char hex[32];
             std::snprintf(hex, sizeof hex, "0x%016" PRIX64 "ull", got);
-            EXPECT_EQ(got, shot.hash) << run.name << ": " << shot.file << " now hashes to " << hex;
+            EXPECT_EQ(got, Expected(shot)) << run.name << ": " << shot.file << " now hashes to " << hex;
         }
         fs::remove_all(dir);
         fs::create_directories(dir);
