@@ -16,6 +16,7 @@
 
 #include "backend_common.h"
 #include "platform.h"
+#include "sdl_capture.h"
 #include "sdl_platform.h"
 
 namespace {
@@ -129,6 +130,8 @@ SDL_Rect Viewport(int* factor) {
     *factor = f;
     return SDL_Rect{(ow - windoww * f) / 2, (oh - windowh * f) / 2, windoww * f, windowh * f};
 }
+
+SdlPicture Picture() { return SdlPicture{picture.data(), windoww, windowh}; }
 
 void Render() {
     if (!renderer) return;
@@ -246,6 +249,7 @@ void Translate(const SDL_Event& ev) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (SdlCapture_Key(ev.key, window, Picture())) break;
         int32_t key = VirtualKey(ev.key.keysym.sym);
         if (key) Push(ev.type == SDL_KEYDOWN ? PLATFORM_KEY_DOWN : PLATFORM_KEY_UP, 0, 0, key);
         break;
@@ -417,6 +421,7 @@ int Platform_OpenWindow(int32_t width, int32_t height, const char* title, Platfo
 
 void Platform_CloseWindow() {
     if (!window) return;
+    SdlCapture_Stop(window);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
@@ -440,7 +445,10 @@ void Platform_Present(const uint16_t* source, int32_t left, int32_t top, int32_t
     Render();
 }
 
-void Platform_FrameEnd() { ++frameends; }
+void Platform_FrameEnd() {
+    ++frameends;
+    SdlCapture_FrameEnd(window, Picture());
+}
 
 const char* Platform_DataDir() {
     if (datadirknown) return datadir.empty() ? nullptr : datadir.c_str();
