@@ -84,13 +84,14 @@ static bool ChangedArea(const Clip* c, const uint16_t* picture, ClipArea* area) 
 }
 
 // Colours the changed pixels from the global table, giving out new entries while there
-// are some. False when the table is full and a colour is missing.
-static bool UseGlobalTable(Clip* c, const uint16_t* picture, const ClipArea& a, FrameTable* t) {
+// are some. False when the table is full and a colour is missing. Unchanged pixels are
+// transparent, or with `redraw` drawn again where their colour has an entry.
+static bool UseGlobalTable(Clip* c, const uint16_t* picture, const ClipArea& a, bool redraw, FrameTable* t) {
     uint8_t* out = c->indices.data();
     for (int32_t y = a.top; y < a.bottom; y++) {
         for (int32_t x = a.left; x < a.right; x++, out++) {
             uint16_t p = picture[(size_t)y * c->width + x];
-            if (!Changed(c, picture, x, y)) {
+            if (!Changed(c, picture, x, y) && !(redraw && c->entry[p] >= 0)) {
                 *out = kTransparent;
                 continue;
             }
@@ -107,25 +108,30 @@ static bool UseGlobalTable(Clip* c, const uint16_t* picture, const ClipArea& a, 
 }
 
 // Lists the distinct colours of the rectangle's changed pixels (all of its pixels when
-// `all`), with their counts.
-static void CountColours(Clip* c, const uint16_t* picture, const ClipArea& a, bool all) {
+// `all`), with their counts. Returns how many pixels it passed over as unchanged.
+static size_t CountColours(Clip* c, const uint16_t* picture, const ClipArea& a, bool all) {
     uint32_t stamp = ++c->counts;
+    size_t unchanged = 0;
     c->colours.clear();
     for (int32_t y = a.top; y < a.bottom; y++) {
         for (int32_t x = a.left; x < a.right; x++) {
             uint16_t p = picture[(size_t)y * c->width + x];
-            if (!all && !Changed(c, picture, x, y)) continue;
+            if (!all && !Changed(c, picture, x, y)) {
+                unchanged++;
+                continue;
+            }
             bool steady = x >= c->steady.left && x < c->steady.right && y >= c->steady.top && y < c->steady.bottom;
             if (c->seen[p] != stamp) {
                 c->seen[p] = stamp;
                 c->place[p] = (int32_t)c->colours.size();
-                c->colours.push_back(ClipColour{p, 0, false, 0});
+                c->colours.push_back(ClipColour{p, 0, 0, false, 0});
             }
             ClipColour& colour = c->colours[(size_t)c->place[p]];
             colour.count++;
             colour.steady = colour.steady || steady;
         }
     }
+    return unchanged;
 }
 
 // The frame's own table: its colours exactly when they fit, else quantised.
@@ -133,13 +139,13 @@ static FrameTable UseOwnTable(Clip* c, const uint16_t* picture, const ClipArea& 
     GifColorType entries[256] = {};
     int size = 0;
     bool transparent = true;
-    CountColours(c, picture, a, false);
+    size_t unchanged = CountColours(c, picture, a, false);
     if (c->colours.size() > 255) {
         // No room for the transparent entry: the whole rectangle may still fit
         // exactly without it, every pixel drawn. Failing that, quantise.
-        CountColours(c, picture, a, true);
+        if (unchanged > 0) CountColours(c, picture, a, true);
         transparent = c->colours.size() > 256;
-        if (transparent) CountColours(c, picture, a, false);
+        if (transparent && unchanged > 0) CountColours(c, picture, a, false);
     }
     int first = transparent ? 1 : 0;
     uint32_t rgb[256];
@@ -192,6 +198,23 @@ static void PutImage(Clip* c, const ClipArea& a, const FrameTable& t, int delay)
         EGifPutLine(c->gif, c->indices.data() + (size_t)(y - a.top) * w, w);
 }
 
+// Transparent pixels are cheap in long runs, but where they break up a run of one
+// colour (the black of the world around a moving object) drawing the unchanged pixels
+// again compresses better. The frame is compressed both ways and the smaller kept:
+// giflib only ever appends, so the file can be cut back to before the frame.
+static void PutSmaller(Clip* c, const uint16_t* picture, const ClipArea& area, FrameTable* table, int delay) {
+    size_t start = c->bytes.size();
+    PutImage(c, area, *table, delay);
+    std::vector<uint8_t> transparent(c->bytes.begin() + (long)start, c->bytes.end());
+    c->bytes.resize(start);
+    UseGlobalTable(c, picture, area, true, table);
+    PutImage(c, area, *table, delay);
+    if (c->bytes.size() - start > transparent.size()) {
+        c->bytes.resize(start);
+        c->bytes.insert(c->bytes.end(), transparent.begin(), transparent.end());
+    }
+}
+
 // Writes the held frame, which then becomes the one shown.
 static void WriteFrame(Clip* c, int delay) {
     const uint16_t* picture = c->held.data();
@@ -200,11 +223,14 @@ static void WriteFrame(Clip* c, int delay) {
     if (!ChangedArea(c, picture, &area)) {
         area = ClipArea{0, 0, 1, 1};  // nothing changed: one transparent pixel
         c->indices[0] = kTransparent;
-    } else if (!UseGlobalTable(c, picture, area, &table)) {
+        PutImage(c, area, table, delay);
+    } else if (UseGlobalTable(c, picture, area, false, &table)) {
+        PutSmaller(c, picture, area, &table, delay);
+    } else {
         table = UseOwnTable(c, picture, area);
+        PutImage(c, area, table, delay);
+        GifFreeMapObject(table.map);
     }
-    PutImage(c, area, table, delay);
-    GifFreeMapObject(table.map);
     c->shown.swap(c->held);
     c->written++;
 }

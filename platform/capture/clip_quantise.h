@@ -7,6 +7,7 @@
 // and (set by the quantiser) the palette entry it is drawn with.
 struct ClipColour {
     uint16_t pixel;  // RGB565
+    uint32_t rgb;    // 0xRRGGBB, for the quantiser
     uint32_t count;
     bool steady;
     uint8_t index;
