@@ -81,6 +81,16 @@ for name, what in (("BM_Snapshot", "undo snapshot of the full scene"), ("BM_Rest
     if ns(name) is not None:
         row(what, fmt_time(ns(name)), ratio(ns(name), frame), "× whole frame")
 
+# The clip encoder: one frame's share of a 300-frame clip, against the frame slot.
+for name, what in (("BM_ClipFullScene", "clip encoder, a frame of the full scene"),
+                   ("BM_ClipNoise", "clip encoder, worst frame (all changed, quantised)")):
+    t = ns(name)
+    row(what, fmt_time(t / 300 if t else None), f"{t / 300 / 33.333e6 * 100:.1f}%" if t else "n/a", "of a 33.3 ms frame slot")
+clip = pairs(os.path.join(out, "clip.txt"))
+if clip:
+    kb = clip["pendulum_clip_bytes"] / 1024
+    row("10 s clip of the pendulum example", f"{kb:.0f} KB", ratio(kb, 150), "× the goal of 150 KB")
+
 cg = pairs(os.path.join(out, "callgrind.txt"))
 if cg:
     budget = 400e6 / 30
