@@ -201,6 +201,8 @@ void StylusUp() {
 }
 
 void Translate(const SDL_Event& ev) {
+    bool iskey = ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP;
+    if (iskey && SdlCapture_Key(ev.key, window, Picture())) return;  // never the program's
     int32_t x, y;
     switch (ev.type) {
     case SDL_QUIT:
@@ -249,7 +251,6 @@ void Translate(const SDL_Event& ev) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (SdlCapture_Key(ev.key, window, Picture())) break;
         int32_t key = VirtualKey(ev.key.keysym.sym);
         if (key) Push(ev.type == SDL_KEYDOWN ? PLATFORM_KEY_DOWN : PLATFORM_KEY_UP, 0, 0, key);
         break;

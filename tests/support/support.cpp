@@ -147,30 +147,6 @@ std::map<std::string, std::vector<uint8_t>> Test_Snapshot(const fs::path& dir) {
     return files;
 }
 
-void Test_WritePng(const char* path, const uint16_t* pixels, int width, int height, int stride) {
-    FILE* fp = fopen(path, "wb");
-    ASSERT_NE(fp, nullptr) << path;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, fp);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(3 * width);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            uint16_t p = pixels[y * stride + x];
-            row[3 * x] = (uint8_t)((p >> 11) * 255 / 31);
-            row[3 * x + 1] = (uint8_t)(((p >> 5) & 63) * 255 / 63);
-            row[3 * x + 2] = (uint8_t)((p & 31) * 255 / 31);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    fclose(fp);
-}
-
 namespace {
 
 struct GifSource {
@@ -227,4 +203,28 @@ bool Test_DecodeGif(const std::string& bytes, TestClip* clip) {
     }
     DGifCloseFile(gif, &error);
     return ok;
+}
+
+void Test_WritePng(const char* path, const uint16_t* pixels, int width, int height, int stride) {
+    FILE* fp = fopen(path, "wb");
+    ASSERT_NE(fp, nullptr) << path;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(3 * width);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            uint16_t p = pixels[y * stride + x];
+            row[3 * x] = (uint8_t)((p >> 11) * 255 / 31);
+            row[3 * x + 1] = (uint8_t)(((p >> 5) & 63) * 255 / 63);
+            row[3 * x + 2] = (uint8_t)((p & 31) * 255 / 31);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(fp);
 }
