@@ -430,14 +430,16 @@ TEST_F(TumbleWindow, CaptureKeysWriteShotsAndClipsIntoThePicturesFolder) {
 
         std::vector<std::string> files = FilesIn(c.folder);
         ASSERT_EQ(files.size(), 2u);
-        EXPECT_TRUE(std::regex_match(files[0], std::regex("tumble-[0-9]{8}-[0-9]{6}\\.gif"))) << files[0];
-        EXPECT_TRUE(std::regex_match(files[1], std::regex("tumble-[0-9]{8}-[0-9]{6}\\.png"))) << files[1];
-        std::string png = Test_ReadFile(c.folder + "/" + files[1]);
+        std::string shot = EndsWith(files[0], ".png") ? files[0] : files[1];
+        std::string recorded = EndsWith(files[0], ".gif") ? files[0] : files[1];
+        EXPECT_TRUE(std::regex_match(shot, std::regex("tumble-[0-9]{8}-[0-9]{6}\\.png"))) << shot;
+        EXPECT_TRUE(std::regex_match(recorded, std::regex("tumble-[0-9]{8}-[0-9]{6}\\.gif"))) << recorded;
+        std::string png = Test_ReadFile(c.folder + "/" + shot);
         ASSERT_GE(png.size(), 24u);
         EXPECT_EQ(png.substr(1, 3), "PNG");
         EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\xF0\0\0\x01\x40", 8));  // 240 x 320
         TestClip clip;
-        ASSERT_TRUE(Test_DecodeGif(Test_ReadFile(c.folder + "/" + files[0]), &clip));
+        ASSERT_TRUE(Test_DecodeGif(Test_ReadFile(c.folder + "/" + recorded), &clip));
         EXPECT_EQ(clip.width, 240);
         EXPECT_GE(clip.frames.size(), 2u);
         EXPECT_EQ(Test_ReadFile(script).find("key"), std::string::npos) << Test_ReadFile(script);
