@@ -23,9 +23,6 @@ struct Outcome {
     std::string out, err;
 };
 
-using Picture = Test_Picture;
-const auto ReadPng = Test_ReadPng;
-
 class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -180,8 +177,8 @@ TEST_P(ReplayScenario, ShowsWhatItStates) {
     for (const Pixel& p : wanted.pixels) {
         SCOPED_TRACE("#pixel " + p.file + " " + std::to_string(p.x) + " " + std::to_string(p.y));
         ASSERT_TRUE(p.parsed) << "needs FILE X Y and a hex colour";
-        Picture shot;
-        ASSERT_TRUE(ReadPng(dir / p.file, &shot)) << "no such shot";
+        Test_Picture shot;
+        ASSERT_TRUE(Test_ReadPng(dir / p.file, &shot)) << "no such shot";
         ASSERT_LT((uint32_t)p.x, shot.width);
         ASSERT_LT((uint32_t)p.y, shot.height);
         const uint8_t* rgb = &shot.rgb[((size_t)p.y * shot.width + p.x) * 3];
@@ -313,8 +310,8 @@ TEST_F(ReplayTest, ShotIsAPngOfTheProfilesSize) {
         fs::remove(dir / "screen.png");
         Outcome run = Replay(std::string(c.profile) + "frames 3\nshot screen.png\n");
         ASSERT_EQ(run.status, 0) << run.err;
-        Picture picture;
-        ASSERT_TRUE(ReadPng(dir / "screen.png", &picture));
+        Test_Picture picture;
+        ASSERT_TRUE(Test_ReadPng(dir / "screen.png", &picture));
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
     }
@@ -328,7 +325,7 @@ std::string StylusAt(const char* event, int profile, int x, int y) {
     return std::string(event) + " " + std::to_string(wx) + " " + std::to_string(wy) + "\n";
 }
 
-size_t Colours(const Picture& picture) {
+size_t Colours(const Test_Picture& picture) {
     std::set<uint32_t> colours;
     for (size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
         colours.insert((uint32_t)picture.rgb[i] << 16 | picture.rgb[i + 1] << 8 | picture.rgb[i + 2]);
@@ -368,8 +365,8 @@ TEST_F(ReplayTest, ClipFramesAreTheShotsOfTheSameFrames) {
         EXPECT_LE(std::abs(hundredths * 10 - c.frames * 33), 10) << hundredths;
         for (int i = 1; i <= c.frames; i++) {
             SCOPED_TRACE(i);
-            Picture shot;
-            ASSERT_TRUE(ReadPng(dir / ("shot" + std::to_string(i) + ".png"), &shot));
+            Test_Picture shot;
+            ASSERT_TRUE(Test_ReadPng(dir / ("shot" + std::to_string(i) + ".png"), &shot));
             ASSERT_LE(Colours(shot), 256u);
             ASSERT_EQ((uint32_t)clip.width, shot.width);
             ASSERT_EQ((uint32_t)clip.height, shot.height);
@@ -467,10 +464,10 @@ TEST_F(ReplayTest, FailedSaveOrLoadTellsSoOverTheWorld) {
         EXPECT_NE(run.out.find("state 0 "), std::string::npos) << "the tap paused the world:\n" << run.out;
         EXPECT_EQ(Test_Snapshot(scenes), files);
 
-        Picture world, notice, after;
-        ASSERT_TRUE(ReadPng(dir / "world.png", &world));
-        ASSERT_TRUE(ReadPng(dir / "notice.png", &notice));
-        ASSERT_TRUE(ReadPng(dir / "after.png", &after));
+        Test_Picture world, notice, after;
+        ASSERT_TRUE(Test_ReadPng(dir / "world.png", &world));
+        ASSERT_TRUE(Test_ReadPng(dir / "notice.png", &notice));
+        ASSERT_TRUE(Test_ReadPng(dir / "after.png", &after));
         int outside = 0, inside = 0, left_up = 0;
         for (int y = 0; y < 320; y++) {
             for (int x = 0; x < 240; x++) {
