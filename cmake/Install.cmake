@@ -38,7 +38,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/tumble)
 # The README's pictures, kept at the same relative places.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/tumble/docs OPTIONAL
         FILES_MATCHING PATTERN "*.png")
-file(GLOB example_shots CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.png)
+file(GLOB example_shots CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.png ${CMAKE_SOURCE_DIR}/examples/*.gif)
 install(FILES ${example_shots} DESTINATION share/doc/tumble/examples)
 
 # The example scenes, and the scripts that built them.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +22,6 @@ struct Outcome {
     int status = -1;
     std::string out, err;
 };
-
-using Picture = Test_Picture;
-const auto ReadPng = Test_ReadPng;
 
 class ReplayTest : public ::testing::Test {
 protected:
@@ -179,8 +177,8 @@ TEST_P(ReplayScenario, ShowsWhatItStates) {
     for (const Pixel& p : wanted.pixels) {
         SCOPED_TRACE("#pixel " + p.file + " " + std::to_string(p.x) + " " + std::to_string(p.y));
         ASSERT_TRUE(p.parsed) << "needs FILE X Y and a hex colour";
-        Picture shot;
-        ASSERT_TRUE(ReadPng(dir / p.file, &shot)) << "no such shot";
+        Test_Picture shot;
+        ASSERT_TRUE(Test_ReadPng(dir / p.file, &shot)) << "no such shot";
         ASSERT_LT((uint32_t)p.x, shot.width);
         ASSERT_LT((uint32_t)p.y, shot.height);
         const uint8_t* rgb = &shot.rgb[((size_t)p.y * shot.width + p.x) * 3];
@@ -243,6 +241,12 @@ TEST_F(ReplayTest, BadLinesAreReportedWithTheirNumber) {
         {"dir /tmp", "dir must come before the first event"},
         {"shot", "shot needs a file name"},
         {"dump   # no file", "dump needs a file name"},
+        {"gif", "gif needs a file name and a count of frames"},
+        {"gif clip.gif", "gif needs a file name and a count of frames"},
+        {"gif clip.gif 0", "gif needs a count of at least 1 frames, not '0'"},
+        {"gif clip.gif -2", "gif needs a count of at least 1 frames, not '-2'"},
+        {"gif clip.gif ten", "gif needs a count of at least 1 frames, not 'ten'"},
+        {"gif 30", "gif needs a file name and a count of frames"},
         {"quit now", "quit takes no arguments"},
     };
     for (const Case& c : cases) {
@@ -251,6 +255,7 @@ TEST_F(ReplayTest, BadLinesAreReportedWithTheirNumber) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err.rfind("3: " + c.message, 0), 0u) << run.err;
         EXPECT_FALSE(fs::exists(dir / "early.txt"));
+        EXPECT_FALSE(fs::exists(dir / "clip.gif"));
         EXPECT_EQ(run.out, "");
     }
 }
@@ -305,11 +310,101 @@ TEST_F(ReplayTest, ShotIsAPngOfTheProfilesSize) {
         fs::remove(dir / "screen.png");
         Outcome run = Replay(std::string(c.profile) + "frames 3\nshot screen.png\n");
         ASSERT_EQ(run.status, 0) << run.err;
-        Picture picture;
-        ASSERT_TRUE(ReadPng(dir / "screen.png", &picture));
+        Test_Picture picture;
+        ASSERT_TRUE(Test_ReadPng(dir / "screen.png", &picture));
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
     }
+}
+
+// A stylus event at buffer pixel (x, y), in window coordinates of a profile: 0 portrait,
+// 1 landscape (turned), 2 double resolution.
+std::string StylusAt(const char* event, int profile, int x, int y) {
+    int wx = profile == 1 ? y : profile == 2 ? 2 * x : x;
+    int wy = profile == 1 ? 239 - x : profile == 2 ? 2 * y : y;
+    return std::string(event) + " " + std::to_string(wx) + " " + std::to_string(wy) + "\n";
+}
+
+size_t Colours(const Test_Picture& picture) {
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
+        colours.insert((uint32_t)picture.rgb[i] << 16 | picture.rgb[i + 1] << 8 | picture.rgb[i + 2]);
+    return colours.size();
+}
+
+// Every frame of a clip is the shot of the same frame, pixel for pixel (a box falling,
+// the menu bar redrawn by a tab), and the 33 ms frames add up to the recorded time.
+TEST_F(ReplayTest, ClipFramesAreTheShotsOfTheSameFrames) {
+    struct Case {
+        const char* profile;
+        int frames;
+    };
+    const Case cases[] = {{"screen 240x320\n", 12}, {"screen 320x240\n", 5}, {"screen 480x640\n", 5}};
+    for (int k = 0; k < 3; k++) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.profile);
+        std::string script = std::string(c.profile) + StylusAt("down", k, 100, 40) + "frames 1\n" +
+                             StylusAt("move", k, 150, 80) + "frames 1\nup\nframes 1\n" +
+                             "gif clip.gif " + std::to_string(c.frames) + "\n";
+        for (int i = 1; i <= c.frames; i++) {
+            if (i == 2) script += StylusAt("down", k, 36, 308);  // the move tab
+            if (i == 3) script += "up\n";
+            script += "frames 1\nshot shot" + std::to_string(i) + ".png\n";
+        }
+        Outcome run = Replay(script);
+        ASSERT_EQ(run.status, 0) << run.err;
+
+        TestClip clip;
+        ASSERT_TRUE(Test_DecodeGif(Test_ReadFile(dir / "clip.gif"), &clip));
+        ASSERT_EQ((int)clip.frames.size(), c.frames);
+        int hundredths = 0;
+        for (int delay : clip.delays) {
+            EXPECT_TRUE(delay == 3 || delay == 4) << delay;
+            hundredths += delay;
+        }
+        EXPECT_LE(std::abs(hundredths * 10 - c.frames * 33), 10) << hundredths;
+        for (int i = 1; i <= c.frames; i++) {
+            SCOPED_TRACE(i);
+            Test_Picture shot;
+            ASSERT_TRUE(Test_ReadPng(dir / ("shot" + std::to_string(i) + ".png"), &shot));
+            ASSERT_LE(Colours(shot), 256u);
+            ASSERT_EQ((uint32_t)clip.width, shot.width);
+            ASSERT_EQ((uint32_t)clip.height, shot.height);
+            const std::vector<uint32_t>& frame = clip.frames[(size_t)i - 1];
+            size_t differ = 0;
+            for (size_t p = 0; p < frame.size(); p++) {
+                const uint8_t* rgb = &shot.rgb[3 * p];
+                differ += frame[p] != ((uint32_t)rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+            }
+            EXPECT_EQ(differ, 0u);
+        }
+        EXPECT_NE(clip.frames[0], clip.frames.back());  // the box fell
+    }
+}
+
+// A clip the destination refuses is reported like a shot, and leaves nothing behind:
+// neither a file under its name nor a temporary one beside it.
+TEST_F(ReplayTest, ClipThatCannotBeWrittenLeavesNothing) {
+    fs::create_directories(dir / "taken/inside");  // a folder holds the name
+    Outcome run = Replay("gif no/such/dir/a.gif 2\ngif taken 2\nframes 3\ndump ok.txt\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("1: cannot write no/such/dir/a.gif: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2: cannot write taken: "), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "ok.txt"));
+    EXPECT_TRUE(fs::is_directory(dir / "taken/inside"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"err.txt", "ok.txt", "out.txt", "script.replay", "taken", "tmp"}));
+}
+
+// The end of the script ends the program: a clip still recording keeps what it has.
+TEST_F(ReplayTest, ClipCutShortIsWrittenAndReported) {
+    Outcome run = Replay("gif short.gif 10\nframes 4\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("1: the clip short.gif has 4 of 10 frames"), std::string::npos) << run.err;
+    TestClip clip;
+    ASSERT_TRUE(Test_DecodeGif(Test_ReadFile(dir / "short.gif"), &clip));
+    EXPECT_EQ(clip.frames.size(), 4u);
 }
 
 // The virtual clock makes every run of a script the same, pixel for pixel.
@@ -369,10 +464,10 @@ TEST_F(ReplayTest, FailedSaveOrLoadTellsSoOverTheWorld) {
         EXPECT_NE(run.out.find("state 0 "), std::string::npos) << "the tap paused the world:\n" << run.out;
         EXPECT_EQ(Test_Snapshot(scenes), files);
 
-        Picture world, notice, after;
-        ASSERT_TRUE(ReadPng(dir / "world.png", &world));
-        ASSERT_TRUE(ReadPng(dir / "notice.png", &notice));
-        ASSERT_TRUE(ReadPng(dir / "after.png", &after));
+        Test_Picture world, notice, after;
+        ASSERT_TRUE(Test_ReadPng(dir / "world.png", &world));
+        ASSERT_TRUE(Test_ReadPng(dir / "notice.png", &notice));
+        ASSERT_TRUE(Test_ReadPng(dir / "after.png", &after));
         int outside = 0, inside = 0, left_up = 0;
         for (int y = 0; y < 320; y++) {
             for (int x = 0; x < 240; x++) {

@@ -11,12 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -454,6 +457,111 @@ TEST_F(TumbleWindow, RecordingHoldsTheSessionsInputAndReplays) {
         pid_t replay = Spawn({TUMBLE_REPLAY, script}, {}, dir + "/rout", dir + "/rerr");
         EXPECT_EQ(Test_Wait(replay, kDeadline), 0) << Test_ReadFile(dir + "/rerr");
     }
+}
+
+// The files in a folder, by name.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The capture keys: Print Screen writes a PNG of the picture, F12 starts a clip (the
+// title says so and how to stop) and Shift+Print Screen stops it, into the pictures
+// folder: xdg-user-dir's, else ~/Pictures, made when missing. The program never sees
+// the keys: the session's recording holds none of them.
+TEST_F(TumbleWindow, CaptureKeysWriteShotsAndClipsIntoThePicturesFolder) {
+    struct Case {
+        std::string what;
+        Env env;
+        std::string folder;
+    };
+    std::string config = dir + "/config";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(dir + "/empty");
+    Test_WriteFile(config + "/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Shots\"\n");
+    bool xdg = access("/usr/bin/xdg-user-dir", X_OK) == 0;
+    std::vector<Case> cases = {
+        {"no pictures folder set", {{"HOME", dir + "/h1"}, {"XDG_CONFIG_HOME", dir + "/empty"}}, dir + "/h1/Pictures"},
+        {"no xdg-user-dir", {{"HOME", dir + "/h2"}, {"PATH", "/nonexistent"}}, dir + "/h2/Pictures"},
+    };
+    if (xdg) cases.push_back({"xdg-user-dir's", {{"HOME", dir + "/h3"}, {"XDG_CONFIG_HOME", config}}, dir + "/h3/Shots"});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = dir + "/" + std::to_string(&c - cases.data()) + ".replay";
+        c.env.push_back({"TUMBLE_SCALE", "1"});
+        c.env.push_back({"TUMBLE_RECORD", script});
+        pid_t pid = Start(c.env);
+        std::vector<std::string> ids = OneWindow(pid, c.what);
+        if (ids.size() != 1) return;
+        auto waitfor = [&](const std::function<bool()>& done) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
+            while (!done() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return done();
+        };
+        auto title = [&] { return X("xprop -id " + ids[0] + " WM_NAME"); };
+        auto has = [&](const char* end) {
+            return [&, end] {
+                for (const std::string& name : FilesIn(c.folder))
+                    if (EndsWith(name, end)) return true;
+                return false;
+            };
+        };
+        X("xdotool key --window " + ids[0] + " Print");
+        EXPECT_TRUE(waitfor(has(".png")));
+        X("xdotool key --window " + ids[0] + " F12");
+        EXPECT_TRUE(waitfor([&] { return title().find("recording a clip") != std::string::npos; }));
+        EXPECT_NE(title().find("F12 or Shift+Print Screen stops"), std::string::npos) << title();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        X("xdotool key --window " + ids[0] + " shift+Print");
+        EXPECT_TRUE(waitfor(has(".gif")));
+        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << Test_ReadFile(dir + "/err");
+
+        std::vector<std::string> files = FilesIn(c.folder);
+        ASSERT_EQ(files.size(), 2u);
+        std::string shot = EndsWith(files[0], ".png") ? files[0] : files[1];
+        std::string recorded = EndsWith(files[0], ".gif") ? files[0] : files[1];
+        EXPECT_TRUE(std::regex_match(shot, std::regex("tumble-[0-9]{8}-[0-9]{6}\\.png"))) << shot;
+        EXPECT_TRUE(std::regex_match(recorded, std::regex("tumble-[0-9]{8}-[0-9]{6}\\.gif"))) << recorded;
+        std::string png = Test_ReadFile(c.folder + "/" + shot);
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\xF0\0\0\x01\x40", 8));  // 240 x 320
+        TestClip clip;
+        ASSERT_TRUE(Test_DecodeGif(Test_ReadFile(c.folder + "/" + recorded), &clip));
+        EXPECT_EQ(clip.width, 240);
+        EXPECT_GE(clip.frames.size(), 2u);
+        EXPECT_EQ(Test_ReadFile(script).find("key"), std::string::npos) << Test_ReadFile(script);
+    }
+}
+
+// A pictures folder that cannot be made: the shot is reported on standard error and in
+// the title, and nothing is written.
+TEST_F(TumbleWindow, ShotWithoutAPicturesFolderIsReported) {
+    std::filesystem::create_directories(dir + "/home");
+    Test_WriteFile(dir + "/home/Pictures", "a file, not a folder");
+    pid_t pid = Start({{"HOME", dir + "/home"}, {"PATH", "/nonexistent"}, {"TUMBLE_SCALE", "1"}});
+    std::vector<std::string> ids = OneWindow(pid, "no pictures folder");
+    if (ids.size() != 1) return;
+    X("xdotool key --window " + ids[0] + " Print");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
+    std::string title;
+    while (title.find("could not save") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        title = X("xprop -id " + ids[0] + " WM_NAME");
+    }
+    EXPECT_NE(title.find("could not save"), std::string::npos) << title;
+    EXPECT_EQ(CloseAndWait(pid, ids[0]), 0);
+    EXPECT_NE(Test_ReadFile(dir + "/err").find("tumble: could not save"), std::string::npos);
+    EXPECT_EQ(FilesIn(dir + "/home"), (std::vector<std::string>{".local", "Pictures"}));
+    EXPECT_EQ(Test_ReadFile(dir + "/home/Pictures"), "a file, not a folder");
 }
 
 }  // namespace

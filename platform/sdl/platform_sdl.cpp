@@ -16,6 +16,7 @@
 
 #include "backend_common.h"
 #include "platform.h"
+#include "sdl_capture.h"
 #include "sdl_platform.h"
 
 namespace {
@@ -133,6 +134,8 @@ SDL_Rect Viewport(int* factor) {
     return SDL_Rect{(ow - windoww * f) / 2, (oh - windowh * f) / 2, windoww * f, windowh * f};
 }
 
+SdlPicture Picture() { return SdlPicture{picture.data(), windoww, windowh}; }
+
 void Render() {
     if (!renderer) return;
     int factor;
@@ -201,6 +204,8 @@ void StylusUp() {
 }
 
 void Translate(const SDL_Event& ev) {
+    bool iskey = ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP;
+    if (iskey && SdlCapture_Key(ev.key, window, Picture())) return;  // never the program's
     int32_t x, y;
     switch (ev.type) {
     case SDL_QUIT:
@@ -421,6 +426,7 @@ int Platform_OpenWindow(int32_t width, int32_t height, const char* title, Platfo
 
 void Platform_CloseWindow() {
     if (!window) return;
+    SdlCapture_Stop(window);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
@@ -444,7 +450,10 @@ void Platform_Present(const uint16_t* source, int32_t left, int32_t top, int32_t
     Render();
 }
 
-void Platform_FrameEnd() { ++frameends; }
+void Platform_FrameEnd() {
+    ++frameends;
+    SdlCapture_FrameEnd(window, Picture());
+}
 
 const char* Platform_DataDir() {
     if (datadirknown) return datadir.empty() ? nullptr : datadir.c_str();

@@ -23,6 +23,9 @@ static const char kUsage[] =
     "  TUMBLE_DATA_DIR  scene directory (default: $XDG_DATA_HOME/tumble/ or ~/.local/share/tumble/)\n"
     "  TUMBLE_RECORD    write the session's input to this file as a tumble-replay script\n"
     "\n"
+    "keys: Enter plays or pauses; Print Screen saves a picture of the screen, and F12 or\n"
+    "Shift+Print Screen starts and stops a clip, both into the pictures folder.\n"
+    "\n"
     "Without a display, run scripted sessions with tumble-replay SCRIPT.\n";
 
 // A scene file named on the command line: kept for the start, or refused in one line

@@ -122,6 +122,14 @@ static std::string ParseLine(const std::string& line, int32_t number, bool* runn
         command.file = RestOfLine(line, name);
         if (command.file.empty()) return name + " needs a file name";
         command.op = name == "shot" ? REPLAY_SHOT : REPLAY_DUMP;
+    } else if (name == "gif") {
+        // The count is the last word, so that the file name may contain spaces.
+        if (args < 2) return "gif needs a file name and a count of frames";
+        if (!ParseInteger(words.back(), 10, 1, INT32_MAX, &command.frames))
+            return "gif needs a count of at least 1 frames, not '" + words.back() + "'";
+        std::string rest = RestOfLine(line, name);
+        command.file = RestOfLine(rest.substr(0, rest.size() - words.back().size()), "");
+        command.op = REPLAY_GIF;
     } else if (name == "quit") {
         if (args != 0) return "quit takes no arguments";
         command.op = REPLAY_QUIT;
