@@ -14,6 +14,7 @@
 
 #include "backend_common.h"
 #include "platform.h"
+#include "web_platform.h"
 
 // What library_web.js provides.
 extern "C" {
@@ -38,6 +39,7 @@ std::vector<BackendRect> pending;
 bool windowopen = false;
 int32_t windoww = 0, windowh = 0;
 PlatformWindowProc windowproc = nullptr;
+std::vector<uint16_t> shown;  // the picture as the canvas shows it, for clips
 
 int scripted = -1;  // -1 until asked
 uint32_t virtualticks = kStartTicks;
@@ -84,6 +86,7 @@ int Platform_OpenWindow(int32_t width, int32_t height, const char*, PlatformWind
     windoww = width;
     windowh = height;
     windowproc = proc;
+    shown.assign((size_t)width * (size_t)height, 0);
     return 1;
 }
 
@@ -105,11 +108,15 @@ void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t b
 // Only the area is converted and drawn: the rest of the canvas keeps its pixels.
 void Platform_Present(const uint16_t* picture, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (!windowopen) return;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (right > windoww) right = windoww;
-    if (bottom > windowh) bottom = windowh;
-    if (left < right && top < bottom) web_present(picture, windoww, left, top, right, bottom);
+    BackendRect area = {left, top, right, bottom};
+    if (Backend_CopyArea(shown.data(), picture, windoww, windowh, &area))
+        web_present(picture, windoww, area.left, area.top, area.right, area.bottom);
+}
+
+const uint16_t* Web_ShownPicture(int32_t* width, int32_t* height) {
+    *width = windoww;
+    *height = windowh;
+    return windowopen ? shown.data() : nullptr;
 }
 
 void Platform_FrameEnd() { web_frame_end(); }
