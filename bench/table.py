@@ -81,7 +81,7 @@ for name, what in (("BM_Snapshot", "undo snapshot of the full scene"), ("BM_Rest
     if ns(name) is not None:
         row(what, fmt_time(ns(name)), ratio(ns(name), frame), "× whole frame")
 
-step = ns("BM_PhysicsStepFullScene")
+step = ns("BM_PhysicsStepFullScene/iterations:300/repeats:1")
 row("physics step, full scene (Debian's libbox2d)", fmt_time(step), ratio(step, frame), "× whole frame")
 source_json = os.path.join(out, "box2d-source.json")
 if os.path.exists(source_json):

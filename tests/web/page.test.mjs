@@ -133,6 +133,9 @@ describe('the picture', () => {
     assert.ok(Math.abs(box.left - box.right) <= 1);
     assert.equal(box.rendering, 'pixelated');
     assert.equal(box.touch, 'none');
+    const menuRefused = await page.evaluate(() => !document.getElementById('canvas')
+      .dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })));
+    assert.ok(menuRefused, 'no long-press or right-click menu on the canvas');
     await page.browserContext().close();
   });
 });
@@ -155,6 +158,44 @@ describe('the stylus', () => {
       await page.browserContext().close();
     });
   }
+});
+
+describe('the stylus and the page going away', () => {
+  test('losing the focus in the middle of a drag lifts the stylus', async () => {
+    const page = await newPage();
+    const [x0, y0] = await at(page, 100, 60), [x1, y1] = await at(page, 140, 100);
+    await page.mouse.move(x0, y0);
+    await page.mouse.down();
+    await sleep(150);
+    await page.mouse.move(x1, y1, { steps: 4 });
+    await sleep(150);
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await sleep(200);
+    // Box Plot makes its box at the release: the blur was one.
+    const boxes = parseDump(await dump(page)).objects.filter((o) => o.dynamic === 1);
+    assert.equal(boxes.length, 1);
+    await page.mouse.up();
+    await page.browserContext().close();
+  });
+
+  test('a hidden page does not run: the world waits until it is shown again', async () => {
+    const page = await newPage();
+    await stroke(page, [[100, 40], [140, 80]]);
+    const y = async () => parseDump(await dump(page)).objects.find((o) => o.dynamic === 1).y;
+    const visibility = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await visibility(true);
+    await sleep(100);
+    const hiddenAt = await y();
+    await sleep(700);
+    assert.equal(await y(), hiddenAt, 'no frame ran while hidden');
+    await visibility(false);
+    await sleep(500);
+    assert.ok(await y() > hiddenAt, 'the box falls again once shown');
+    await page.browserContext().close();
+  });
 });
 
 // Runs a replay script inside the page: the test's own frame-end hook plays the
@@ -266,6 +307,18 @@ async function restingObjects(page) {
   throw new Error('the objects never came to rest');
 }
 
+// Opens the load page and compares it with tumble-replay's load page of the same files.
+async function assertLoadPageAsNative(page) {
+  await openSavePage(page, true);
+  const shot = await canvasPixels(page);
+  const scenes = tempDir('tumble-scenes-');
+  for (const name of await sceneFiles(page)) {
+    const bytes = await page.evaluate((n) => Array.from(Module.FS.readFile('/data/scenes/' + n)), name);
+    fs.writeFileSync(path.join(scenes, name), Buffer.from(bytes));
+  }
+  assert.deepEqual(shot, nativeShot(`dir ${scenes}\ndown 60 308\nframes 2\nup\nframes 2\ndown 60 284\nframes 2\nup\nframes 3`));
+}
+
 async function sceneFiles(page) {
   return page.evaluate(() => Module.FS.readdir('/data/scenes').filter((n) => n.endsWith('.scn')).sort());
 }
@@ -287,26 +340,27 @@ describe('scenes in the browser', () => {
     await tap(page, 28, 62);  // New File
     await sleep(800);
     assert.deepEqual((await sceneFiles(page)).slice(-1), ['Scene004.scn']);
+    // The bar's download gives the saved file under its own name.
+    const download = await page.evaluate(async () => {
+      let link = null;
+      HTMLAnchorElement.prototype.click = function () { link = this; };
+      [...document.querySelectorAll('#bar button')].find((b) => b.textContent === 'Download scene').click();
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      return { name: link.download, same: bytes.join() === Module.FS.readFile('/data/scenes/Scene004.scn').join() };
+    });
+    assert.deepEqual(download, { name: 'Scene004.scn', same: true });
 
     await page.reload();
     await started(page);
     assert.deepEqual((await sceneFiles(page)).slice(-1), ['Scene004.scn']);
-    await openSavePage(page, true);
-    // The fifth cell shows the saved scene's miniature, as tumble-replay's load page does.
-    const shot = await canvasPixels(page);
-    const scenes = tempDir('tumble-scenes-');
-    for (const name of await sceneFiles(page)) {
-      const bytes = await page.evaluate((n) => Array.from(Module.FS.readFile('/data/scenes/' + n)), name);
-      fs.writeFileSync(path.join(scenes, name), Buffer.from(bytes));
-    }
-    assert.deepEqual(shot, nativeShot(`dir ${scenes}\ndown 60 308\nframes 2\nup\nframes 2\ndown 60 284\nframes 2\nup\nframes 3`));
+    await assertLoadPageAsNative(page);  // the fifth cell shows the saved scene's miniature
     await tap(page, 212, 62);
     const loaded = await restingObjects(page);
     assert.deepEqual(loaded, before);
     await page.browserContext().close();
   });
 
-  test('an import: a damaged file is refused with its reason and writes nothing; a valid one is listed', async () => {
+  test('an import: a damaged file is refused with its reason and writes nothing; a valid one is kept', async () => {
     const page = await newPage();
     const dir = tempDir('tumble-import-');
     const good = fs.readFileSync(path.join(SOURCE, 'examples/Scene002.scn'));
@@ -331,10 +385,18 @@ describe('scenes in the browser', () => {
     assert.deepEqual((await sceneFiles(page)).slice(-1), ['Scene004.scn']);
     const copy = await page.evaluate(() => Array.from(Module.FS.readFile('/data/scenes/Scene004.scn')));
     assert.ok(Buffer.from(copy).equals(good));
-    // Kept in IndexedDB: still there after a reload, and on the load page.
+    // Dropped on the page: the same check, the next free name.
+    await page.evaluate((bytes) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], 'dropped.scn'));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, Array.from(good));
+    await page.waitForFunction(() => /dropped\.scn was imported as Scene005\.scn/.test(document.getElementById('status').textContent));
+    // Kept in IndexedDB: still there after a reload.
     await page.reload();
     await started(page);
-    assert.deepEqual((await sceneFiles(page)).slice(-1), ['Scene004.scn']);
+    assert.deepEqual((await sceneFiles(page)).slice(-2), ['Scene004.scn', 'Scene005.scn']);
+    await assertLoadPageAsNative(page);
     await page.browserContext().close();
   });
 });
