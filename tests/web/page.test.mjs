@@ -323,11 +323,22 @@ async function sceneFiles(page) {
   return page.evaluate(() => Module.FS.readdir('/data/scenes').filter((n) => n.endsWith('.scn')).sort());
 }
 
-// The save tab, then Save State or Load State; the page opens at the release.
+// The save tab, then Save State or Load State; the page opens at the release. Waits
+// until its title ("SELECT A FILE", the top 30 rows of tumble-replay's page) shows.
+let titleRows = null;
 async function openSavePage(page, load) {
   await tap(page, 60, 308);
   await tap(page, load ? 60 : 36, 284);
-  await sleep(300);
+  titleRows ??= nativeShot('down 60 308\nframes 2\nup\nframes 2\ndown 36 284\nframes 2\nup\nframes 3').rgb.subarray(0, 240 * 30 * 3);
+  for (let i = 0; i < 50; i++) {
+    if ((await canvasPixels(page)).rgb.subarray(0, 240 * 30 * 3).equals(titleRows)) return;
+    await sleep(100);
+  }
+  throw new Error('the save page did not open');
+}
+
+async function waitForScene(page, name) {
+  for (let i = 0; i < 50 && !(await sceneFiles(page)).includes(name); i++) await sleep(100);
 }
 
 describe('scenes in the browser', () => {
@@ -338,7 +349,7 @@ describe('scenes in the browser', () => {
     const before = await restingObjects(page);
     await openSavePage(page, false);
     await tap(page, 28, 62);  // New File
-    await sleep(800);
+    await waitForScene(page, 'Scene004.scn');
     assert.deepEqual((await sceneFiles(page)).slice(-1), ['Scene004.scn']);
     // The bar's download gives the saved file under its own name.
     const download = await page.evaluate(async () => {
@@ -357,6 +368,17 @@ describe('scenes in the browser', () => {
     await tap(page, 212, 62);
     const loaded = await restingObjects(page);
     assert.deepEqual(loaded, before);
+    await page.browserContext().close();
+  });
+
+  test('when the scenes kept cannot be read, nothing is written over them', async () => {
+    const page = await newPage('', { arg: null, fn: () => {
+      IDBFactory.prototype.open = () => { throw new Error('storage refused'); };
+    } });
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    assert.match(status, /could not be read, so none can be saved/);
+    assert.deepEqual(await sceneFiles(page), [], 'no examples over what may be kept');
+    assert.equal(await page.evaluate(() => new Promise((resolve) => Module.page.syncFiles(resolve))), false);
     await page.browserContext().close();
   });
 
