@@ -97,7 +97,7 @@ for size in (128, 256, 1024):
     t = ns(f"BM_Thumbnail/{size}/real_time")
     row(f"thumbnail of a scene, {size} px", fmt_time(t), ratio(t, start), "× the bare start; one process a scene")
 
-step = ns("BM_PhysicsStepFullScene")
+step = ns("BM_PhysicsStepFullScene/iterations:300/repeats:1")
 row("physics step, full scene (Debian's libbox2d)", fmt_time(step), ratio(step, frame), "× whole frame")
 source_json = os.path.join(out, "box2d-source.json")
 if os.path.exists(source_json):

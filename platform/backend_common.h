@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,22 @@ inline PlatformEvent Backend_NextPaint(std::vector<BackendRect>& pending) {
     e.right = r.right;
     e.bottom = r.bottom;
     return e;
+}
+
+// Hands every waiting repaint to the window procedure at once (a screenshot's).
+inline void Backend_DeliverRepaints(std::vector<BackendRect>& pending, PlatformWindowProc proc) {
+    while (!pending.empty() && proc) {
+        PlatformEvent e = Backend_NextPaint(pending);
+        proc(&e);
+    }
+}
+
+// What closing the window leaves: no repaint waiting, and the quit event queued.
+inline void Backend_WindowClosed(std::vector<BackendRect>& pending, std::deque<PlatformEvent>& queue) {
+    pending.clear();
+    PlatformEvent quit{};
+    quit.type = PLATFORM_QUIT;
+    queue.push_back(quit);
 }
 
 // Clips `area` to a width x height window and copies it from `source` into `picture`

@@ -70,7 +70,7 @@ function stylusDown(event) {
   if (pointer !== null || (event.pointerType === 'mouse' && event.button !== 0)) return;
   pointer = event.pointerId;
   canvas.setPointerCapture(pointer);
-  canvas.focus();
+  canvas.focus();  // away from the file picker, whose keys are its own
   const [x, y] = devicePoint(event);
   push(EVENT.STYLUS_DOWN, x, y, 0);
 }
@@ -116,12 +116,16 @@ function listenToInput() {
 
 let lastScene = null;  // the scene file last saved or loaded, for the download
 let syncing = Promise.resolve();
+// A write-back mirrors the directory into IndexedDB, removing there what is not here:
+// after a failed read it would delete the scenes kept, so then nothing is written back.
+let storageRead = false;
 
 // Writes the scene directory back to IndexedDB, one write-back at a time. A scripted
 // test has no IndexedDB; it may ask for the write-back to fail.
 function syncFiles(done) {
   syncing = syncing.then(() => new Promise((resolve) => {
     if (test) return resolve(!test.failSync);
+    if (!storageRead) return resolve(false);
     Module.FS.syncfs(false, (error) => resolve(!error));
   })).then((ok) => { done(ok); return ok; });
   return syncing;
@@ -138,14 +142,16 @@ function loadFiles() {
   FS.mount(FS.filesystems.IDBFS, {}, DATA_DIR);
   Module.addRunDependency('scenes');
   FS.syncfs(true, (error) => {
-    if (error) say('The scenes kept in this browser could not be read', true);
-    if (!exists(SCENE_DIR)) {
+    storageRead = !error;
+    if (error) say('The scenes kept in this browser could not be read, so none can be saved', true);
+    else if (!exists(SCENE_DIR)) {
       FS.mkdir(SCENE_DIR);
       for (const name of FS.readdir(EXAMPLE_DIR)) {
         if (name.endsWith('.scn')) FS.writeFile(SCENE_DIR + '/' + name, FS.readFile(EXAMPLE_DIR + '/' + name));
       }
       syncFiles(() => {});
     }
+    if (!exists(SCENE_DIR)) FS.mkdir(SCENE_DIR);
     watchScenes();
     Module.removeRunDependency('scenes');
   });

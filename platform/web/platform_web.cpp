@@ -94,10 +94,7 @@ void Platform_CloseWindow() {
     if (!windowopen) return;
     windowopen = false;
     windowproc = nullptr;
-    pending.clear();
-    PlatformEvent quit{};
-    quit.type = PLATFORM_QUIT;
-    queue.push_back(quit);
+    Backend_WindowClosed(pending, queue);
     web_ended();
 }
 
@@ -138,10 +135,7 @@ EMSCRIPTEN_KEEPALIVE void Web_PushEvent(int32_t type, int32_t x, int32_t y, int3
 }
 
 EMSCRIPTEN_KEEPALIVE void Web_DeliverRepaint() {
-    while (!pending.empty() && windowproc) {
-        PlatformEvent e = Backend_NextPaint(pending);
-        windowproc(&e);
-    }
+    Backend_DeliverRepaints(pending, windowproc);
 }
 
 }  // extern "C"

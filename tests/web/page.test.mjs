@@ -133,6 +133,9 @@ describe('the picture', () => {
     assert.ok(Math.abs(box.left - box.right) <= 1);
     assert.equal(box.rendering, 'pixelated');
     assert.equal(box.touch, 'none');
+    const menuRefused = await page.evaluate(() => !document.getElementById('canvas')
+      .dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })));
+    assert.ok(menuRefused, 'no long-press or right-click menu on the canvas');
     await page.browserContext().close();
   });
 });
@@ -155,6 +158,44 @@ describe('the stylus', () => {
       await page.browserContext().close();
     });
   }
+});
+
+describe('the stylus and the page going away', () => {
+  test('losing the focus in the middle of a drag lifts the stylus', async () => {
+    const page = await newPage();
+    const [x0, y0] = await at(page, 100, 60), [x1, y1] = await at(page, 140, 100);
+    await page.mouse.move(x0, y0);
+    await page.mouse.down();
+    await sleep(150);
+    await page.mouse.move(x1, y1, { steps: 4 });
+    await sleep(150);
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await sleep(200);
+    // Box Plot makes its box at the release: the blur was one.
+    const boxes = parseDump(await dump(page)).objects.filter((o) => o.dynamic === 1);
+    assert.equal(boxes.length, 1);
+    await page.mouse.up();
+    await page.browserContext().close();
+  });
+
+  test('a hidden page does not run: the world waits until it is shown again', async () => {
+    const page = await newPage();
+    await stroke(page, [[100, 40], [140, 80]]);
+    const y = async () => parseDump(await dump(page)).objects.find((o) => o.dynamic === 1).y;
+    const visibility = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await visibility(true);
+    await sleep(100);
+    const hiddenAt = await y();
+    await sleep(700);
+    assert.equal(await y(), hiddenAt, 'no frame ran while hidden');
+    await visibility(false);
+    await sleep(500);
+    assert.ok(await y() > hiddenAt, 'the box falls again once shown');
+    await page.browserContext().close();
+  });
 });
 
 // Runs a replay script inside the page: the test's own frame-end hook plays the
@@ -266,15 +307,38 @@ async function restingObjects(page) {
   throw new Error('the objects never came to rest');
 }
 
+// Opens the load page and compares it with tumble-replay's load page of the same files.
+async function assertLoadPageAsNative(page) {
+  await openSavePage(page, true);
+  const shot = await canvasPixels(page);
+  const scenes = tempDir('tumble-scenes-');
+  for (const name of await sceneFiles(page)) {
+    const bytes = await page.evaluate((n) => Array.from(Module.FS.readFile('/data/scenes/' + n)), name);
+    fs.writeFileSync(path.join(scenes, name), Buffer.from(bytes));
+  }
+  assert.deepEqual(shot, nativeShot(`dir ${scenes}\ndown 60 308\nframes 2\nup\nframes 2\ndown 60 284\nframes 2\nup\nframes 3`));
+}
+
 async function sceneFiles(page) {
   return page.evaluate(() => Module.FS.readdir('/data/scenes').filter((n) => n.endsWith('.scn')).sort());
 }
 
-// The save tab, then Save State or Load State; the page opens at the release.
+// The save tab, then Save State or Load State; the page opens at the release. Waits
+// until its title ("SELECT A FILE", the top 30 rows of tumble-replay's page) shows.
+let titleRows = null;
 async function openSavePage(page, load) {
   await tap(page, 60, 308);
   await tap(page, load ? 60 : 36, 284);
-  await sleep(300);
+  titleRows ??= nativeShot('down 60 308\nframes 2\nup\nframes 2\ndown 36 284\nframes 2\nup\nframes 3').rgb.subarray(0, 240 * 30 * 3);
+  for (let i = 0; i < 50; i++) {
+    if ((await canvasPixels(page)).rgb.subarray(0, 240 * 30 * 3).equals(titleRows)) return;
+    await sleep(100);
+  }
+  throw new Error('the save page did not open');
+}
+
+async function waitForScene(page, name) {
+  for (let i = 0; i < 50 && !(await sceneFiles(page)).includes(name); i++) await sleep(100);
 }
 
 describe('scenes in the browser', () => {
@@ -285,28 +349,40 @@ describe('scenes in the browser', () => {
     const before = await restingObjects(page);
     await openSavePage(page, false);
     await tap(page, 28, 62);  // New File
-    await sleep(800);
+    await waitForScene(page, 'Scene004.scn');
     assert.deepEqual((await sceneFiles(page)).slice(-1), ['Scene004.scn']);
+    // The bar's download gives the saved file under its own name.
+    const download = await page.evaluate(async () => {
+      let link = null;
+      HTMLAnchorElement.prototype.click = function () { link = this; };
+      [...document.querySelectorAll('#bar button')].find((b) => b.textContent === 'Download scene').click();
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      return { name: link.download, same: bytes.join() === Module.FS.readFile('/data/scenes/Scene004.scn').join() };
+    });
+    assert.deepEqual(download, { name: 'Scene004.scn', same: true });
 
     await page.reload();
     await started(page);
     assert.deepEqual((await sceneFiles(page)).slice(-1), ['Scene004.scn']);
-    await openSavePage(page, true);
-    // The fifth cell shows the saved scene's miniature, as tumble-replay's load page does.
-    const shot = await canvasPixels(page);
-    const scenes = tempDir('tumble-scenes-');
-    for (const name of await sceneFiles(page)) {
-      const bytes = await page.evaluate((n) => Array.from(Module.FS.readFile('/data/scenes/' + n)), name);
-      fs.writeFileSync(path.join(scenes, name), Buffer.from(bytes));
-    }
-    assert.deepEqual(shot, nativeShot(`dir ${scenes}\ndown 60 308\nframes 2\nup\nframes 2\ndown 60 284\nframes 2\nup\nframes 3`));
+    await assertLoadPageAsNative(page);  // the fifth cell shows the saved scene's miniature
     await tap(page, 212, 62);
     const loaded = await restingObjects(page);
     assert.deepEqual(loaded, before);
     await page.browserContext().close();
   });
 
-  test('an import: a damaged file is refused with its reason and writes nothing; a valid one is listed', async () => {
+  test('when the scenes kept cannot be read, nothing is written over them', async () => {
+    const page = await newPage('', { arg: null, fn: () => {
+      IDBFactory.prototype.open = () => { throw new Error('storage refused'); };
+    } });
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    assert.match(status, /could not be read, so none can be saved/);
+    assert.deepEqual(await sceneFiles(page), [], 'no examples over what may be kept');
+    assert.equal(await page.evaluate(() => new Promise((resolve) => Module.page.syncFiles(resolve))), false);
+    await page.browserContext().close();
+  });
+
+  test('an import: a damaged file is refused with its reason and writes nothing; a valid one is kept', async () => {
     const page = await newPage();
     const dir = tempDir('tumble-import-');
     const good = fs.readFileSync(path.join(SOURCE, 'examples/Scene002.scn'));
@@ -331,10 +407,18 @@ describe('scenes in the browser', () => {
     assert.deepEqual((await sceneFiles(page)).slice(-1), ['Scene004.scn']);
     const copy = await page.evaluate(() => Array.from(Module.FS.readFile('/data/scenes/Scene004.scn')));
     assert.ok(Buffer.from(copy).equals(good));
-    // Kept in IndexedDB: still there after a reload, and on the load page.
+    // Dropped on the page: the same check, the next free name.
+    await page.evaluate((bytes) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], 'dropped.scn'));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, Array.from(good));
+    await page.waitForFunction(() => /dropped\.scn was imported as Scene005\.scn/.test(document.getElementById('status').textContent));
+    // Kept in IndexedDB: still there after a reload.
     await page.reload();
     await started(page);
-    assert.deepEqual((await sceneFiles(page)).slice(-1), ['Scene004.scn']);
+    assert.deepEqual((await sceneFiles(page)).slice(-2), ['Scene004.scn', 'Scene005.scn']);
+    await assertLoadPageAsNative(page);
     await page.browserContext().close();
   });
 });
