@@ -1,6 +1,6 @@
 # What `cmake --install` adds beside the two programs (whose own rules sit with their
-# targets): the desktop entry, the icons, the man pages, the README and the example
-# scenes. Everything lands under share/ beside bin/, where tumble looks for the
+# targets): the desktop entry, the AppStream metadata, the icons, the man pages, the
+# README, the copyright file and the example scenes. Everything lands under share/ beside bin/, where tumble looks for the
 # examples when it makes a new user's scene directory.
 
 # The icon is the sandbox's own picture: tumble-replay draws data/icon.replay, and
@@ -51,7 +51,10 @@ endforeach()
 add_custom_target(install-data ALL DEPENDS ${icons} ${man_gz})
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.desktop DESTINATION share/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/tumble)
+# What software centres show of the program (AppStream).
+install(FILES ${CMAKE_SOURCE_DIR}/data/org.tumble_sandbox.Tumble.metainfo.xml DESTINATION share/metainfo)
+# The copyright file: the licence and the libraries linked, where Debian looks for it.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/data/copyright DESTINATION share/doc/tumble)
 # The README's pictures, kept at the same relative places.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/tumble/docs OPTIONAL
         FILES_MATCHING PATTERN "*.png")

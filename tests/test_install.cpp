@@ -1,5 +1,5 @@
 // Installing: `cmake --install` into a scratch prefix gives the programs, desktop entry,
-// icons, man pages and examples; the Debian package made by cpack declares its
+// AppStream metadata, icons, man pages, copyright file and examples; the Debian package made by cpack declares its
 // runtime libraries and holds the same files; the installed tumble-replay runs an
 // example scene; and the installed tumble fills a new user's scene directory with the
 // examples (under Xvfb) while leaving one that exists as it is.
@@ -97,8 +97,11 @@ TEST_F(Installed, PackageDeclaresItsDependenciesAndHoldsTheInstalledFiles) {
     EXPECT_EQ(field("Section"), "games\n");
     EXPECT_EQ(fs::path(deb).filename().string().rfind(std::string("tumble_") + TUMBLE_VERSION + "_", 0), 0u) << deb;
     std::string depends = field("Depends");
-    for (const char* library : {"libbox2d2", "libgif7", "libsdl2-2.0-0", "libpng16-16"})
+    std::string copyright = Test_ReadFile(Usr("share/doc/tumble/copyright"));
+    for (const char* library : {"libbox2d2", "libgif7", "libsdl2-2.0-0", "libpng16-16"}) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
+        EXPECT_NE(copyright.find(library), std::string::npos) << library << " missing from the copyright file";
+    }
 
     std::string unpacked = scratch + "/deb-root";
     Test_Shell("dpkg-deb -x '" + deb + "' '" + unpacked + "'", &status);
@@ -120,6 +123,21 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
                   Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/examples/" + scene))
             << scene;
     EXPECT_FALSE(Test_ReadFile(Usr("share/doc/tumble/README.md")).empty());
+
+    // The AppStream metadata: valid, for this version, launching the installed desktop entry.
+    std::string metainfo = Usr("share/metainfo/org.tumble_sandbox.Tumble.metainfo.xml");
+    std::string about = Test_ReadFile(metainfo);
+    EXPECT_NE(about.find("<id>org.tumble_sandbox.Tumble</id>"), std::string::npos) << about;
+    EXPECT_NE(about.find(std::string("<release version=\"") + TUMBLE_VERSION + "\""), std::string::npos)
+        << "the newest release must be " << TUMBLE_VERSION;
+    EXPECT_NE(about.find("<launchable type=\"desktop-id\">tumble.desktop</launchable>"), std::string::npos);
+    if (Have("appstreamcli")) {
+        int status = -1;
+        std::string said = Test_Shell("appstreamcli validate --no-net '" + metainfo + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+    }
+    std::string copyright = Test_ReadFile(Usr("share/doc/tumble/copyright"));
+    EXPECT_NE(copyright.find("License:"), std::string::npos) << copyright;
 
     std::string desktop = Test_ReadFile(Usr("share/applications/tumble.desktop"));
     EXPECT_NE(desktop.find("\nExec=tumble\n"), std::string::npos);
