@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 
 #include "tumble_version.h"
 #include "support/support.h"
+#include "support/xwindow.h"
 
 namespace fs = std::filesystem;
 
@@ -188,8 +190,10 @@ TEST_F(Installed, InstalledReplayRunsAnExampleScene) {
 
 // Starts a program with the given environment added, output to files under `dir`.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir) {
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid != 0) return pid;
+    Test_EndWithParent(SIGKILL, parent);
     int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 0), dup2(out, 1), dup2(out, 2);
@@ -208,10 +212,17 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 }
 
 TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || !Have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is needed";
     pid_t xvfb = 0;
     std::string display = Test_StartXvfb(&xvfb, scratch + "/xvfb.log", 30);
+    // The server goes with the test, however it ends.
+    std::unique_ptr<pid_t, void (*)(pid_t*)> server(&xvfb, [](pid_t* p) {
+        if (*p > 0) kill(*p, SIGTERM), Test_Wait(*p, 10);
+        *p = 0;
+    });
     ASSERT_NE(display, "") << "Xvfb did not start";
+    std::unique_ptr<TestDisplay, void (*)(TestDisplay*)> x(TestX_Open(display), TestX_Close);
+    ASSERT_NE(x, nullptr) << "cannot reach " << display;
 
     std::string base = scratch + "/first-run";
     fs::create_directories(base + "/empty");
@@ -234,11 +245,7 @@ TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
         pid_t pid = Spawn({Usr("bin/tumble")},
                           {"DISPLAY=" + display, "TUMBLE_DATA_DIR=" + c.dir, "ASAN_OPTIONS=detect_leaks=0"}, scratch);
         // The scene directory is settled before the window opens.
-        bool shown = false;
-        for (int i = 0; i < 400 && !shown; i++) {
-            shown = !Test_Shell("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Tumble$' 2>/dev/null").empty();
-            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        bool shown = TestX_WaitForWindow(x.get(), pid, 30) != 0;
         kill(pid, SIGTERM);  // SDL turns it into a quit, as closing the window does
         EXPECT_EQ(Test_Wait(pid, 10), 0) << Test_ReadFile(scratch + "/out");
         ASSERT_TRUE(shown) << Test_ReadFile(scratch + "/out");
@@ -251,8 +258,8 @@ TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
     for (const char* scene : kScenes)
         EXPECT_EQ(Test_ReadFile(base + "/new/nested/tumble/" + scene), Test_ReadFile(Usr(std::string("share/tumble/examples/") + scene)))
             << scene;
-    kill(xvfb, SIGTERM);
-    Test_Wait(xvfb, 10);
+    x.reset();  // before its server goes
+    server.reset();
 
     // The new user's load page lists the four examples in order: its fourth cell is the stack.
     std::ofstream(scratch + "/fourth.replay") << "dir " << base << "/new/nested/tumble\n"

@@ -22,22 +22,6 @@ struct Outcome {
     std::string out, err;
 };
 
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool ReadPng(const fs::path& path, Picture* picture) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture->width = image.width;
-    picture->height = image.height;
-    picture->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
-
 class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -192,8 +176,8 @@ TEST_P(ReplayScenario, ShowsWhatItStates) {
     for (const Pixel& p : wanted.pixels) {
         SCOPED_TRACE("#pixel " + p.file + " " + std::to_string(p.x) + " " + std::to_string(p.y));
         ASSERT_TRUE(p.parsed) << "needs FILE X Y and a hex colour";
-        Picture shot;
-        ASSERT_TRUE(ReadPng(dir / p.file, &shot)) << "no such shot";
+        Test_Picture shot;
+        ASSERT_TRUE(Test_ReadPng(dir / p.file, &shot)) << "no such shot";
         ASSERT_LT((uint32_t)p.x, shot.width);
         ASSERT_LT((uint32_t)p.y, shot.height);
         const uint8_t* rgb = &shot.rgb[((size_t)p.y * shot.width + p.x) * 3];
@@ -318,8 +302,8 @@ TEST_F(ReplayTest, ShotIsAPngOfTheProfilesSize) {
         fs::remove(dir / "screen.png");
         Outcome run = Replay(std::string(c.profile) + "frames 3\nshot screen.png\n");
         ASSERT_EQ(run.status, 0) << run.err;
-        Picture picture;
-        ASSERT_TRUE(ReadPng(dir / "screen.png", &picture));
+        Test_Picture picture;
+        ASSERT_TRUE(Test_ReadPng(dir / "screen.png", &picture));
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
     }

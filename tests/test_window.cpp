@@ -3,14 +3,13 @@
 // and the input recording).
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 
 #include "tumble_version.h"
 #include "support/support.h"
+#include "support/xwindow.h"
 
 extern char** environ;
 
@@ -66,8 +66,10 @@ std::vector<std::string> ChildEnv(const Env& extra) {
 pid_t Spawn(const std::vector<std::string>& args, const Env& extra, const std::string& out,
             const std::string& err) {
     std::vector<std::string> env = ChildEnv(extra);
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid != 0) return pid;
+    Test_EndWithParent(SIGKILL, parent);
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(o, 1);
@@ -141,32 +143,6 @@ TEST(TumbleCommand, ArgumentsAndEnvironment) {
 
 // ---- A real window ------------------------------------------------------------
 
-// Sends WM_DELETE_WINDOW, as a window manager's close button does. Xlib is loaded at
-// run time so that the tests link against nothing new.
-bool RequestClose(const std::string& display, unsigned long window) {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (!x11) return false;
-    auto xopen = (Display * (*)(const char*)) dlsym(x11, "XOpenDisplay");
-    auto atom = (Atom(*)(Display*, const char*, Bool))dlsym(x11, "XInternAtom");
-    auto send = (Status(*)(Display*, Window, Bool, long, XEvent*))dlsym(x11, "XSendEvent");
-    auto flush = (int (*)(Display*))dlsym(x11, "XFlush");
-    auto xclose = (int (*)(Display*))dlsym(x11, "XCloseDisplay");
-    Display* d = xopen && atom && send && flush && xclose ? xopen(display.c_str()) : nullptr;
-    if (!d) return false;
-    XEvent e;
-    memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = (long)atom(d, "WM_DELETE_WINDOW", False);
-    e.xclient.data.l[1] = CurrentTime;
-    send(d, window, False, NoEventMask, &e);
-    flush(d);
-    xclose(d);
-    return true;
-}
-
 class TumbleWindow : public ::testing::Test {
 protected:
     static pid_t xvfb;
@@ -192,10 +168,18 @@ protected:
     void SetUp() override {
         if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        x = TestX_Open(display);
+        ASSERT_NE(x, nullptr) << "cannot reach " << display << " (" << XvfbState() << ")";
         dir = TempDir();
     }
 
+    // A test that stopped early leaves no tumble behind.
     void TearDown() override {
+        for (pid_t pid : started) {
+            kill(pid, SIGKILL);
+            Test_Wait(pid, 10);
+        }
+        TestX_Close(x);
         if (!dir.empty()) std::filesystem::remove_all(dir);
     }
 
@@ -212,34 +196,25 @@ protected:
 
     std::string X(const std::string& command) { return Test_Shell("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
 
-    // The ids of the viewable windows called Tumble, waiting for the first.
-    std::vector<std::string> TumbleWindows() {
-        std::vector<std::string> ids;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
-        while (ids.empty() && std::chrono::steady_clock::now() < deadline) {
-            ids = Test_Lines(X("xdotool search --onlyvisible --name '^Tumble$'"));
-            if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return ids;
-    }
-
-    // Exactly one window, or the started tumble is stopped and the test fails.
-    std::vector<std::string> OneWindow(pid_t pid, const std::string& what) {
-        std::vector<std::string> ids = TumbleWindows();
-        if (ids.size() != 1) {
+    // The one window of the started tumble, once it is mapped and has stayed; else
+    // tumble is stopped, the test fails and the result is 0.
+    unsigned long WindowOf(pid_t pid, const std::string& what) {
+        unsigned long id = TestX_WaitForWindow(x, pid, kDeadline);
+        if (id == 0) {
+            size_t windows = TestX_WindowsOf(x, pid).size();
             kill(pid, SIGKILL);
             Test_Wait(pid, 10);
-            ADD_FAILURE() << what << ": " << ids.size() << " windows on display " << display << " ("
+            ADD_FAILURE() << what << ": " << windows << " windows of tumble on display " << display << " ("
                           << XvfbState() << "); " << Test_ReadFile(dir + "/err");
         }
-        return ids;
+        return id;
     }
 
-    void ClientSize(const std::string& id, int* w, int* h) {
-        *w = *h = -1;
-        for (const std::string& line : Test_Lines(X("xwininfo -id " + id))) {
-            sscanf(line.c_str(), "  Width: %d", w);
-            sscanf(line.c_str(), "  Height: %d", h);
+    // The client size of tumble's window, found again should it have been replaced.
+    void ClientSize(pid_t pid, int* w, int* h) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            unsigned long id = TestX_WaitForWindow(x, pid, kDeadline);
+            if (id && TestX_Size(x, id, w, h)) return;
         }
     }
 
@@ -248,15 +223,31 @@ protected:
         bool owndir = false;
         for (const auto& e : env) owndir = owndir || e.first == "TUMBLE_DATA_DIR" || e.first == "HOME";
         if (!owndir) env.push_back({"TUMBLE_DATA_DIR", dir + "/scenes"});
-        return Spawn({TUMBLE_EXE}, env, dir + "/out", dir + "/err");
+        pid_t pid = Spawn({TUMBLE_EXE}, env, dir + "/out", dir + "/err");
+        started.push_back(pid);
+        return pid;
     }
 
-    // Closes the window as the user would and returns tumble's exit status.
-    int CloseAndWait(pid_t pid, const std::string& id) {
-        EXPECT_TRUE(RequestClose(display, std::stoul(id)));
-        return Test_Wait(pid, kDeadline);
+    // Closes tumble's window as the user would and returns its exit status. The close
+    // goes to whichever windows tumble has, again every second until it has ended.
+    int CloseAndWait(pid_t pid) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
+        for (;;) {
+            for (unsigned long id : TestX_WindowsOf(x, pid)) TestX_RequestClose(x, id);
+            for (int i = 0; i < 50; ++i) {
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    started.erase(std::find(started.begin(), started.end(), pid));
+                    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (std::chrono::steady_clock::now() > deadline) return -1;  // TearDown kills it
+        }
     }
 
+    TestDisplay* x = nullptr;
+    std::vector<pid_t> started;  // tumbles that may still run
     std::string dir;
 };
 
@@ -282,13 +273,13 @@ TEST_F(TumbleWindow, OneWindowOfTheScaledSizeThatClosesCleanly) {
         if (!c.screen.empty()) env.push_back({"TUMBLE_SCREEN", c.screen});
         if (!c.scale.empty()) env.push_back({"TUMBLE_SCALE", c.scale});
         pid_t pid = Start(env);
-        std::vector<std::string> ids = OneWindow(pid, what);
-        if (ids.size() != 1) return;
+        if (!WindowOf(pid, what)) return;
         int w, h;
-        ClientSize(ids[0], &w, &h);
+        ClientSize(pid, &w, &h);
         EXPECT_EQ(w, c.width) << what;
         EXPECT_EQ(h, c.height) << what;
-        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << what << ": " << Test_ReadFile(dir + "/err");
+        EXPECT_EQ(TestX_WindowsOf(x, pid).size(), 1u) << what;
+        EXPECT_EQ(CloseAndWait(pid), 0) << what << ": " << Test_ReadFile(dir + "/err");
     }
 }
 
@@ -305,10 +296,69 @@ TEST_F(TumbleWindow, SceneDirectoryIsCreatedWhereTheEnvironmentSays) {
     };
     for (const Case& c : cases) {
         pid_t pid = Start(c.env);
-        std::vector<std::string> ids = OneWindow(pid, c.created);
-        if (ids.size() != 1) return;
+        if (!WindowOf(pid, c.created)) return;
         EXPECT_TRUE(IsDir(c.created)) << c.created;
-        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << c.created;
+        EXPECT_EQ(CloseAndWait(pid), 0) << c.created;
+    }
+}
+
+// Window pixels that do not show the shot's pixel under them (each shot pixel an f x f
+// block), compared as the RGB565 picture they come from; with the first one in *first.
+long PixelsOff(const std::vector<uint32_t>& window, int width, int height, const Test_Picture& shot, int f,
+               std::string* first) {
+    if (width != (int)shot.width * f || height != (int)shot.height * f) {
+        *first = "window " + std::to_string(width) + "x" + std::to_string(height);
+        return -1;
+    }
+    long off = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = window[(size_t)y * width + x];
+            const uint8_t* s = &shot.rgb[((size_t)(y / f) * shot.width + (size_t)(x / f)) * 3];
+            bool same = (p >> 19 & 31) == (uint32_t)(s[0] >> 3) && (p >> 10 & 63) == (uint32_t)(s[1] >> 2) &&
+                        (p >> 3 & 31) == (uint32_t)(s[2] >> 3);
+            if (!same && off++ == 0) *first = "first at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    return off;
+}
+
+// The window shows exactly the picture tumble-replay shoots of the same screen, at
+// every scale and profile, and again after it was hidden and shown (an expose: the
+// picture has not changed, so only a full re-present brings it back).
+TEST_F(TumbleWindow, ShowsTheReplaysPictureAtEveryScaleAndAfterAnExpose) {
+    struct Case {
+        std::string screen;
+        int scale;
+    };
+    const Case cases[] = {{"240x320", 1}, {"240x320", 3}, {"320x240", 2}, {"480x640", 1}};
+    for (const Case& c : cases) {
+        std::string what = c.screen + " scale " + std::to_string(c.scale);
+        std::string script = dir + "/shot.replay", png = dir + "/shot.png";
+        Test_WriteFile(script, "screen " + c.screen + "\nframes 5\nshot " + png + "\n");
+        pid_t replay = Spawn({TUMBLE_REPLAY, script}, {}, dir + "/rout", dir + "/rerr");
+        ASSERT_EQ(Test_Wait(replay, kDeadline), 0) << Test_ReadFile(dir + "/rerr");
+        Test_Picture shot;
+        ASSERT_TRUE(Test_ReadPng(png, &shot)) << what;
+
+        pid_t pid = Start({{"TUMBLE_SCREEN", c.screen}, {"TUMBLE_SCALE", std::to_string(c.scale)}});
+        unsigned long id = WindowOf(pid, what);
+        if (!id) return;
+        // The picture comes with the first frames; wait for it, twice: at start and
+        // after the window was hidden and shown again.
+        for (const char* when : {"at start", "after an expose"}) {
+            if (std::string(when) != "at start") TestX_Remap(x, id);
+            long off = -1;
+            std::string first;
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (off != 0 && std::chrono::steady_clock::now() < deadline) {
+                std::vector<uint32_t> pixels;
+                int w = 0, h = 0;
+                if (TestX_Grab(x, id, &pixels, &w, &h)) off = PixelsOff(pixels, w, h, shot, c.scale, &first);
+                if (off != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            EXPECT_EQ(off, 0) << what << " " << when << ": " << first;
+        }
+        EXPECT_EQ(CloseAndWait(pid), 0) << what << ": " << Test_ReadFile(dir + "/err");
     }
 }
 
@@ -327,14 +377,14 @@ TEST_F(TumbleWindow, RecordingHoldsTheSessionsInputAndReplays) {
         pid_t pid = Start({{"TUMBLE_SCALE", std::to_string(scale)},
                            {"TUMBLE_RECORD", script},
                            {"SDL_MOUSE_FOCUS_CLICKTHROUGH", "1"}});
-        std::vector<std::string> ids = OneWindow(pid, "recording");
-        if (ids.size() != 1) return;
+        std::string id = std::to_string(WindowOf(pid, "recording"));
+        if (id == "0") return;
         auto at = [&](int x, int y) { return std::to_string(x * scale) + " " + std::to_string(y * scale); };
-        X("xdotool mousemove --window " + ids[0] + " " + at(50, 60) + " sleep 0.2 mousedown 1 mousemove --window " +
-          ids[0] + " " + at(150, 160) + " mouseup 1");
-        X("xdotool mousemove --window " + ids[0] + " " + at(10, 10));  // hovering is not recorded
+        X("xdotool mousemove --window " + id + " " + at(50, 60) + " sleep 0.2 mousedown 1 mousemove --window " + id +
+          " " + at(150, 160) + " mouseup 1");
+        X("xdotool mousemove --window " + id + " " + at(10, 10));  // hovering is not recorded
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_EQ(CloseAndWait(pid, ids[0]), 0);
+        ASSERT_EQ(CloseAndWait(pid), 0);
         auto lifetime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 
         std::vector<std::string> lines = Test_Lines(Test_ReadFile(script));

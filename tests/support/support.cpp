@@ -5,6 +5,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,8 +103,10 @@ std::string Test_StartXvfb(pid_t* pid, const std::string& log, int seconds) {
     if (number < 0) return "";
     int fds[2];
     if (pipe(fds) != 0) return "";
+    pid_t parent = getpid();
     *pid = fork();
     if (*pid == 0) {
+        Test_EndWithParent(SIGTERM, parent);  // Xvfb removes its lock and socket on SIGTERM
         close(fds[0]);
         int devnull = open("/dev/null", O_RDWR);
         int logfd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -166,4 +169,20 @@ void Test_WritePng(const char* path, const uint16_t* pixels, int width, int heig
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     fclose(fp);
+}
+
+bool Test_ReadPng(const fs::path& path, Test_Picture* picture) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture->width = image.width;
+    picture->height = image.height;
+    picture->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
+}
+
+void Test_EndWithParent(int signal, pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, signal);
+    if (getppid() != parent) _exit(127);  // the parent died before the request took hold
 }

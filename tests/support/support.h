@@ -44,6 +44,18 @@ std::string Test_StartXvfb(pid_t* pid, const std::string& log, int seconds);
 // entry that comes or goes is seen without reading from a device or a pipe.
 std::map<std::string, std::vector<uint8_t>> Test_Snapshot(const std::filesystem::path& dir);
 
+// A PNG read as 8-bit RGB, three bytes a pixel, row by row.
+struct Test_Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+bool Test_ReadPng(const std::filesystem::path& path, Test_Picture* picture);
+
+// In a child just forked from the test process `parent`: the child gets `signal` when
+// the test process ends, however it ends, so that no program under test outlives a
+// test binary that died.
+void Test_EndWithParent(int signal, pid_t parent);
+
 // Writes `height` rows of `width` RGB565 pixels, `stride` pixels apart, as an 8-bit RGB
 // PNG (each channel scaled to 0..255); a test failure when the file cannot be made.
 void Test_WritePng(const char* path, const uint16_t* pixels, int width, int height, int stride);
