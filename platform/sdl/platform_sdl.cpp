@@ -2,6 +2,8 @@
 // (nearest neighbour, letterboxed), mouse and touch as the stylus, keys as Windows
 // virtual-key codes, and an optional recording of the input as a replay script.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstdarg>
@@ -35,6 +37,7 @@ bool closing = false;  // a close event has been queued
 
 bool waiting = false;   // the frame loop is waiting for `deadline`
 uint32_t deadline = 0;  // tick count
+int xconnection = -1;   // the X server's socket, when the window is on X11
 
 bool mousedown = false;
 bool fingerdown = false;
@@ -362,15 +365,31 @@ int64_t UntilDeadline() {
     return (int64_t)whole * 1000000 - (int64_t)(t.tv_nsec % 1000000);
 }
 
+// The socket of the window's X connection, or -1 on another video driver.
+int XConnection() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+    return ConnectionNumber(info.info.x11.display);
+}
+
 // Blocks until an input event is queued or the frame loop's deadline comes, in place
-// of the loop's sleeps and its polling in the last milliseconds. Whole milliseconds
-// are waited for events; the last fraction is slept to the exact tick, and the final
-// pump picks up whatever arrived meanwhile, so it is still handled in this frame.
+// of the loop's sleeps and its polling in the last milliseconds. On X11 it waits on
+// the server's socket itself, to the exact tick: SDL's own wait would answer an event
+// with a wake-up message sent to the window over a second connection, which can reach
+// the server after the window has been closed and end the program with an X error.
+// Elsewhere SDL waits, whole milliseconds at a time, and the last fraction is slept.
+// Whatever arrives is pumped at once, so it is still handled in this frame.
 void WaitForInput() {
     while (waiting && queue.empty()) {
         int64_t left = UntilDeadline();
         if (left <= 0) {
             waiting = false;
+        } else if (xconnection >= 0) {
+            pollfd server = {xconnection, POLLIN, 0};
+            timespec rest = {(time_t)(left / 1000000000), (long)(left % 1000000000)};
+            ppoll(&server, 1, &rest, nullptr);
+            PumpSdl();
         } else if (left >= 1000000) {
             SDL_Event ev;
             if (SDL_WaitEventTimeout(&ev, (int)(left / 1000000))) {
@@ -432,6 +451,7 @@ int Platform_OpenWindow(int32_t width, int32_t height, const char* title, Platfo
     }
     windoww = width;
     windowh = height;
+    xconnection = XConnection();
     return 1;
 }
 
@@ -440,6 +460,7 @@ void Platform_CloseWindow() {
     SdlPresent_Close();
     SDL_DestroyWindow(window);
     window = nullptr;
+    xconnection = -1;
     pending.clear();
     Push(PLATFORM_QUIT);
 }
