@@ -93,7 +93,7 @@ if cg:
     row("start-up and scene building", f"{cg['startup_instructions'] / 1e6:.0f} M", "", "instructions, not counted")
 win = pairs(os.path.join(out, "window.txt"))
 if win:
-    pct = lambda share: f"{share * 100:.2f}%"
+    pct = lambda share: f"{share * 100:.2f}%" if share >= 0.001 else f"{share * 100:.2g}%"
     still, playing = win["floor_still"], win["floor_playing"]
     for scale in (1, 2, 3):
         s = win[f"still_{scale}"]

@@ -9,7 +9,8 @@ the full scene playing (full_scene.replay's scene, saved by tumble-replay and lo
 through the load page with xdotool, the stylus then held on Box Plot as the script
 holds it). Each is measured for MEASURE_S seconds of its life, as the CPU time of all
 its threads over that time. The floors are tumble-replay's CPU for as many frames
-(30 a second): its run with the frames minus its run without them, the best of three.
+(30 a second): its run with the frames minus its run without them, the best of three
+(ten times as many still frames, as each costs so little).
 Writes "NAME SHARE" lines (a share of one core) to OUT_FILE.
 """
 import os, resource, shutil, subprocess, sys, tempfile, time
@@ -37,10 +38,10 @@ def child_cpu(command, script):
     return (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
 
 
-def floor(with_frames, without):
-    """Share of a core that tumble-replay needs for FRAMES frames at 30 a second."""
+def floor(with_frames, without, frames):
+    """Share of a core that tumble-replay needs for `frames` frames at 30 a second."""
     cost = min(child_cpu([replay, "-"], with_frames) - child_cpu([replay, "-"], without) for _ in range(3))
-    return max(cost, 0.0) / (FRAMES / 30.0)
+    return max(cost, 0.0) / (frames / 30.0)
 
 
 def taps(*points):
@@ -58,7 +59,9 @@ subprocess.run([replay, "-"], input=(f"dir {scenes}\n" + built + taps(SAVE_TAB, 
                stdout=subprocess.DEVNULL, check=True)
 played = full.replace(f"# built\nframes {FRAMES}\n", "# built\n")
 assert played != full, "full_scene.replay no longer plays its frames after '# built'"
-floors = {"still": floor(f"frames {FRAMES + 1}\n", "frames 1\n"), "playing": floor(full, played)}
+# A still frame costs so little that the still floor is taken over ten times as many.
+floors = {"still": floor(f"frames {10 * FRAMES + 1}\n", "frames 1\n", 10 * FRAMES),
+          "playing": floor(full, played, FRAMES)}
 
 
 def cpu_ns(pid):
