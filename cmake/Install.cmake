@@ -1,7 +1,8 @@
 # What `cmake --install` adds beside the two programs (whose own rules sit with their
 # targets): the desktop entry, the AppStream metadata, the icons, the man pages, the
-# README, the copyright file and the example scenes. Everything lands under share/ beside bin/, where tumble looks for the
-# examples when it makes a new user's scene directory.
+# README, the copyright file and the example scenes. Everything lands under share/
+# beside bin/, where tumble looks for the examples when it makes a new user's scene
+# directory.
 
 # The icon is the sandbox's own picture: tumble-replay draws data/icon.replay, and
 # tumble-icongen cuts the 64 x 64 square at (88, 100) out of the shot at each size.
