@@ -1,8 +1,9 @@
 // Installing: `cmake --install` into a scratch prefix gives the programs, desktop entry,
-// AppStream metadata, icons, man pages, copyright file and examples; the Debian package made by cpack declares its
-// runtime libraries and holds the same files; the installed tumble-replay runs an
-// example scene; and the installed tumble fills a new user's scene directory with the
-// examples (under Xvfb) while leaving one that exists as it is.
+// AppStream metadata, icons, man pages, copyright file and examples; the Debian
+// package made by cpack declares its runtime libraries and holds the same files; the
+// installed tumble-replay runs an example scene; and the installed tumble fills a new
+// user's scene directory with the examples (under Xvfb) while leaving one that exists
+// as it is.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -118,7 +118,8 @@ SDL_Rect Scale(SDL_Surface* surface, const SDL_Rect& area) {
 
 SDL_Rect ScaleInto(SDL_Surface* surface, const SDL_Rect& area) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{0, 0, 0, 0};
-    SDL_Rect shown = surface->format->BytesPerPixel == 4 ? Scale<uint32_t>(surface, area) : Scale<uint16_t>(surface, area);
+    SDL_Rect shown =
+        surface->format->BytesPerPixel == 4 ? Scale<uint32_t>(surface, area) : Scale<uint16_t>(surface, area);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return shown;
 }
@@ -184,7 +185,8 @@ void SdlPresent_Close() {
 void SdlPresent_Area(const SDL_Rect& area) {
     if (!window) return;
     if (renderer) {
-        SDL_UpdateTexture(texture, &area, picture + (size_t)area.y * (size_t)width + area.x, width * (int)sizeof(uint16_t));
+        const uint16_t* first = picture + (size_t)area.y * (size_t)width + area.x;
+        SDL_UpdateTexture(texture, &area, first, width * (int)sizeof(uint16_t));
         RenderWhole();
         return;
     }
