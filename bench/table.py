@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Prints bench/run's table from the benchmark programs' JSON files.
 
-usage: table.py OUT_DIR   (OUT_DIR holds bench_*.json, and callgrind.txt and
-memory.txt when those were measured, and cross.txt, the cross-architecture
+usage: table.py OUT_DIR   (OUT_DIR holds bench_*.json, and window.txt, callgrind.txt
+and memory.txt when those were measured, and cross.txt, the cross-architecture
 comparison, printed as it is). Every figure comes with a ratio against
 something measured in the same run: memcpy of the back buffer (the floor), a peer
 (Cairo), the whole frame, or the handheld's frame budget.
@@ -135,6 +135,18 @@ if cg:
         v = cg[key + "_instructions"]
         row(what, f"{v / 1e6:.2f} M", f"{v / f * 100:.0f}%", "of the frame")
     row("start-up and scene building", f"{cg['startup_instructions'] / 1e6:.0f} M", "", "instructions, not counted")
+win = pairs(os.path.join(out, "window.txt"))
+if win:
+    pct = lambda share: f"{share * 100:.2f}%" if share >= 0.001 else f"{share * 100:.2g}%"
+    still, playing = win["floor_still"], win["floor_playing"]
+    for scale in (1, 2, 3):
+        s = win[f"still_{scale}"]
+        row(f"window, still start screen, scale {scale}", pct(s), ratio(s, still),
+            f"× floor {pct(still)} (goal: at most 2% of a core)")
+    for scale in (1, 2, 3):
+        p = win[f"playing_{scale}"]
+        row(f"window, full scene playing, scale {scale}", pct(p), ratio(p, playing),
+            f"× floor {pct(playing)} (goal ≤ 2)")
 mem = pairs(os.path.join(out, "memory.txt"))
 if mem:
     row("peak memory, tumble-replay full scene", f"{mem['max_rss_kb'] / 1024:.1f} MB", f"{mem['max_rss_kb'] / 1024 / 32 * 100:.0f}%", "of 32 MB")

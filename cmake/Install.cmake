@@ -1,7 +1,8 @@
 # What `cmake --install` adds beside the programs (whose own rules sit with their
-# targets): the desktop entry, the scene file type and its thumbnailer, the icons, the
-# man pages, the README and the example scenes. Everything lands under share/ beside
-# bin/, where tumble looks for the examples when it makes a new user's scene directory.
+# targets): the desktop entry, the AppStream metadata, the scene file type and its
+# thumbnailer, the icons, the man pages, the README, the copyright file and the example
+# scenes. Everything lands under share/ beside bin/, where tumble looks for the
+# examples when it makes a new user's scene directory.
 
 include(${CMAKE_SOURCE_DIR}/cmake/Icons.cmake)
 tumble_icons(icons 48 64 128)
@@ -29,12 +30,15 @@ endforeach()
 add_custom_target(install-data ALL DEPENDS ${icons} ${man_gz})
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.desktop DESTINATION share/applications)
+# What software centres show of the program (AppStream).
+install(FILES ${CMAKE_SOURCE_DIR}/data/org.tumble_sandbox.Tumble.metainfo.xml DESTINATION share/metainfo)
 # Scene files for the file manager: their type (by name, and by their first bytes),
 # and the program that draws their thumbnails. Debian's shared-mime-info rebuilds its
 # database when a package adds to share/mime/packages.
 install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.xml DESTINATION share/mime/packages)
 install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.thumbnailer DESTINATION share/thumbnailers)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/tumble)
+# The copyright file: the licence and the libraries linked, where Debian looks for it.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/data/copyright DESTINATION share/doc/tumble)
 # The README's pictures, kept at the same relative places.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/tumble/docs OPTIONAL
         FILES_MATCHING PATTERN "*.png")

@@ -1,7 +1,8 @@
-// What the SDL and the headless backend share: the repaints they hold until the input
-// has been handled, the copy of a frame's area into the window's picture, and the
-// names of replay scripts (screen profiles, keys), which the SDL recording writes and
-// tumble-replay reads.
+// What the backends share: the repaints they hold until the input has been handled,
+// their delivery and what closing the window leaves, the copy of a frame's area into
+// the window's picture (and which part of it changed), and the names of replay
+// scripts (screen profiles, keys), which the SDL recording writes and tumble-replay
+// reads.
 #pragma once
 
 #include <cstdint>
@@ -61,20 +62,50 @@ inline void Backend_WindowClosed(std::vector<BackendRect>& pending, std::deque<P
     queue.push_back(quit);
 }
 
-// Clips `area` to a width x height window and copies it from `source` into `picture`
-// (both `width` pixels a row). False, with nothing copied, when none of it is inside.
-inline bool Backend_CopyArea(uint16_t* picture, const uint16_t* source, int32_t width, int32_t height,
-                             BackendRect* area) {
+// Clips `area` to a width x height window. False when none of it is inside.
+inline bool Backend_ClipArea(int32_t width, int32_t height, BackendRect* area) {
     if (area->left < 0) area->left = 0;
     if (area->top < 0) area->top = 0;
     if (area->right > width) area->right = width;
     if (area->bottom > height) area->bottom = height;
-    if (area->left >= area->right || area->top >= area->bottom) return false;
+    return area->left < area->right && area->top < area->bottom;
+}
+
+// Clips `area` to a width x height window and copies it from `source` into `picture`
+// (both `width` pixels a row). False, with nothing copied, when none of it is inside.
+inline bool Backend_CopyArea(uint16_t* picture, const uint16_t* source, int32_t width, int32_t height,
+                             BackendRect* area) {
+    if (!Backend_ClipArea(width, height, area)) return false;
     for (int32_t y = area->top; y < area->bottom; ++y) {
         size_t row = (size_t)y * (size_t)width;
         memcpy(&picture[row + area->left], source + row + area->left,
                (size_t)(area->right - area->left) * sizeof(uint16_t));
     }
+    return true;
+}
+
+// Narrows `area` (already clipped) to the bounding box of the pixels in which `source`
+// differs from `shown` (both `width` pixels a row). False when none differs: the
+// window shows that area already.
+inline bool Backend_ChangedArea(const uint16_t* shown, const uint16_t* source, int32_t width, BackendRect* area) {
+    const size_t span = (size_t)(area->right - area->left) * sizeof(uint16_t);
+    auto row = [&](const uint16_t* picture, int32_t y) { return picture + (size_t)y * (size_t)width; };
+    auto same = [&](int32_t y) { return memcmp(row(shown, y) + area->left, row(source, y) + area->left, span) == 0; };
+    int32_t top = area->top, bottom = area->bottom;
+    while (top < bottom && same(top)) ++top;
+    if (top == bottom) return false;
+    while (same(bottom - 1)) --bottom;
+    int32_t left = area->right, right = area->left;
+    for (int32_t y = top; y < bottom; ++y) {
+        const uint16_t *a = row(shown, y), *b = row(source, y);
+        int32_t x = area->left;
+        while (x < left && a[x] == b[x]) ++x;
+        if (x < left) left = x;
+        x = area->right;
+        while (x > right && a[x - 1] == b[x - 1]) --x;
+        if (x > right) right = x;
+    }
+    *area = {left, top, right, bottom};
     return true;
 }
 

@@ -46,6 +46,10 @@ void Platform_Sleep1();
 // Paint events are delivered only once no input event is pending.
 int Platform_PollEvent(PlatformEvent* event);
 
+// The tick count at which the frame loop's current wait ends. A backend may block in
+// an empty poll until then, waking for any event, instead of being polled in a loop.
+void Platform_SetDeadline(uint32_t ticks);
+
 // The size of the screen the shell chooses its mode from.
 void Platform_ScreenSize(int32_t* width, int32_t* height);
 

@@ -1,9 +1,11 @@
 // Installing: `cmake --install` into a scratch prefix gives the programs, desktop entry,
-// scene file type and thumbnailer, icons, man pages and examples; the Debian package
-// made by cpack declares its runtime libraries and holds the same files; the installed
-// tumble-replay runs an example scene; file managers find the scene type and draw
-// thumbnails with the installed files; and the installed tumble fills a new user's
-// scene directory with the examples (under Xvfb) while leaving one that exists as it is.
+// Installing: `cmake --install` into a scratch prefix gives the programs, desktop entry,
+// AppStream metadata, scene file type and thumbnailer, icons, man pages, copyright file
+// and examples; the Debian package made by cpack declares its runtime libraries and
+// holds the same files; the installed tumble-replay runs an example scene; file
+// managers find the scene type and draw thumbnails with the installed files; and the
+// installed tumble fills a new user's scene directory with the examples (under Xvfb)
+// while leaving one that exists as it is.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 
 #include "tumble_version.h"
 #include "support/support.h"
+#include "support/xwindow.h"
 
 namespace fs = std::filesystem;
 
@@ -98,8 +102,11 @@ TEST_F(Installed, PackageDeclaresItsDependenciesAndHoldsTheInstalledFiles) {
     EXPECT_EQ(field("Section"), "games\n");
     EXPECT_EQ(fs::path(deb).filename().string().rfind(std::string("tumble_") + TUMBLE_VERSION + "_", 0), 0u) << deb;
     std::string depends = field("Depends");
-    for (const char* library : {"libbox2d2", "libgif7", "libsdl2-2.0-0", "libpng16-16"})
+    std::string copyright = Test_ReadFile(Usr("share/doc/tumble/copyright"));
+    for (const char* library : {"libbox2d2", "libgif7", "libsdl2-2.0-0", "libpng16-16"}) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << " missing from: " << depends;
+        EXPECT_NE(copyright.find(library), std::string::npos) << library << " missing from the copyright file";
+    }
 
     std::string unpacked = scratch + "/deb-root";
     Test_Shell("dpkg-deb -x '" + deb + "' '" + unpacked + "'", &status);
@@ -125,6 +132,21 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
                   Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/examples/" + scene))
             << scene;
     EXPECT_FALSE(Test_ReadFile(Usr("share/doc/tumble/README.md")).empty());
+
+    // The AppStream metadata: valid, for this version, launching the installed desktop entry.
+    std::string metainfo = Usr("share/metainfo/org.tumble_sandbox.Tumble.metainfo.xml");
+    std::string about = Test_ReadFile(metainfo);
+    EXPECT_NE(about.find("<id>org.tumble_sandbox.Tumble</id>"), std::string::npos) << about;
+    EXPECT_NE(about.find(std::string("<release version=\"") + TUMBLE_VERSION + "\""), std::string::npos)
+        << "the newest release must be " << TUMBLE_VERSION;
+    EXPECT_NE(about.find("<launchable type=\"desktop-id\">tumble.desktop</launchable>"), std::string::npos);
+    if (Have("appstreamcli")) {
+        int status = -1;
+        std::string said = Test_Shell("appstreamcli validate --no-net '" + metainfo + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+    }
+    std::string copyright = Test_ReadFile(Usr("share/doc/tumble/copyright"));
+    EXPECT_NE(copyright.find("License:"), std::string::npos) << copyright;
 
     std::string desktop = Test_ReadFile(Usr("share/applications/tumble.desktop"));
     EXPECT_NE(desktop.find("\nExec=tumble %f\n"), std::string::npos);
@@ -213,8 +235,10 @@ TEST_F(Installed, FileManagersKnowSceneFilesAndDrawThem) {
 
 // Starts a program with the given environment added, output to files under `dir`.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir) {
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid != 0) return pid;
+    Test_EndWithParent(SIGKILL, parent);
     int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 0), dup2(out, 1), dup2(out, 2);
@@ -233,10 +257,17 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 }
 
 TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || !Have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed";
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is needed";
     pid_t xvfb = 0;
     std::string display = Test_StartXvfb(&xvfb, scratch + "/xvfb.log", 30);
+    // The server goes with the test, however it ends.
+    std::unique_ptr<pid_t, void (*)(pid_t*)> server(&xvfb, [](pid_t* p) {
+        if (*p > 0) kill(*p, SIGTERM), Test_Wait(*p, 10);
+        *p = 0;
+    });
     ASSERT_NE(display, "") << "Xvfb did not start";
+    std::unique_ptr<TestDisplay, void (*)(TestDisplay*)> x(TestX_Open(display), TestX_Close);
+    ASSERT_NE(x, nullptr) << "cannot reach " << display;
 
     std::string base = scratch + "/first-run";
     fs::create_directories(base + "/empty");
@@ -259,11 +290,7 @@ TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
         pid_t pid = Spawn({Usr("bin/tumble")},
                           {"DISPLAY=" + display, "TUMBLE_DATA_DIR=" + c.dir, "ASAN_OPTIONS=detect_leaks=0"}, scratch);
         // The scene directory is settled before the window opens.
-        bool shown = false;
-        for (int i = 0; i < 400 && !shown; i++) {
-            shown = !Test_Shell("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Tumble$' 2>/dev/null").empty();
-            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        bool shown = TestX_WaitForWindow(x.get(), pid, 30) != 0;
         kill(pid, SIGTERM);  // SDL turns it into a quit, as closing the window does
         EXPECT_EQ(Test_Wait(pid, 10), 0) << Test_ReadFile(scratch + "/out");
         ASSERT_TRUE(shown) << Test_ReadFile(scratch + "/out");
@@ -276,8 +303,8 @@ TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
     for (const char* scene : kScenes)
         EXPECT_EQ(Test_ReadFile(base + "/new/nested/tumble/" + scene), Test_ReadFile(Usr(std::string("share/tumble/examples/") + scene)))
             << scene;
-    kill(xvfb, SIGTERM);
-    Test_Wait(xvfb, 10);
+    x.reset();  // before its server goes
+    server.reset();
 
     // The new user's load page lists the four examples in order: its fourth cell is the stack.
     std::ofstream(scratch + "/fourth.replay") << "dir " << base << "/new/nested/tumble\n"

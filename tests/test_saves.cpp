@@ -186,4 +186,36 @@ TEST_F(Saves, LeftoversOfAnInterruptedSaveAreReplacedNotFollowed) {
     EXPECT_NE(lstat((dir + "s.sav.tmp").c_str(), &st), 0);
 }
 
+// A save replaces the file with a new one: it must come back with the old file's
+// permission bits (a private file stays private) and, where allowed, its owner.
+TEST_F(Saves, ASaveKeepsTheFilesPermissionsAndOwner) {
+    auto mode = [&](const std::string& path) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 ? (int)(st.st_mode & 07777) : -1;
+    };
+    Record rec = kDefaults;
+    ZB_InitSave("private", &rec, sizeof rec);
+    mode_t oldmask = umask(022);
+    ASSERT_EQ(ZB_SaveData(), 1);
+    EXPECT_EQ(mode(dir + "private.sav"), 0644) << "a first save gets the usual mode";
+    for (int bits : {0600, 0640, 0604, 0444, 0660}) {
+        ASSERT_EQ(chmod((dir + "private.sav").c_str(), (mode_t)bits), 0);
+        rec.score = bits;
+        ASSERT_EQ(ZB_SaveData(), 1) << std::oct << bits;
+        EXPECT_EQ(mode(dir + "private.sav"), bits) << std::oct << bits;
+        EXPECT_EQ(Test_ReadFile(dir + "private.sav"), Bytes(rec)) << std::oct << bits;
+    }
+    umask(oldmask);
+
+    if (geteuid() != 0) return;  // only root may hand a file to another owner
+    ASSERT_EQ(chown((dir + "private.sav").c_str(), 4242, 4343), 0);
+    ASSERT_EQ(chmod((dir + "private.sav").c_str(), 0600), 0);
+    ASSERT_EQ(ZB_SaveData(), 1);
+    struct stat st;
+    ASSERT_EQ(stat((dir + "private.sav").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 }  // namespace

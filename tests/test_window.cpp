@@ -3,8 +3,6 @@
 // a scene named on the command line and the input recording).
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,6 +24,7 @@
 
 #include "tumble_version.h"
 #include "support/support.h"
+#include "support/xwindow.h"
 
 extern char** environ;
 
@@ -69,8 +68,10 @@ std::vector<std::string> ChildEnv(const Env& extra) {
 pid_t Spawn(const std::vector<std::string>& args, const Env& extra, const std::string& out,
             const std::string& err) {
     std::vector<std::string> env = ChildEnv(extra);
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid != 0) return pid;
+    Test_EndWithParent(SIGKILL, parent);
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(o, 1);
@@ -155,65 +156,6 @@ TEST(TumbleCommand, ArgumentsAndEnvironment) {
 
 // ---- A real window ------------------------------------------------------------
 
-// The few Xlib calls the tests make, loaded at run time so that the tests link against
-// nothing new.
-struct Xlib {
-    Display* (*open)(const char*);
-    int (*close)(Display*);
-    Atom (*atom)(Display*, const char*, Bool);
-    Status (*send)(Display*, Window, Bool, long, XEvent*);
-    int (*flush)(Display*);
-    XImage* (*image)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
-
-    // The connection to `display`, or null when Xlib or the display is missing.
-    Display* Connect(const std::string& display) {
-        void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-        if (!x11) return nullptr;
-        open = (Display * (*)(const char*)) dlsym(x11, "XOpenDisplay");
-        close = (int (*)(Display*))dlsym(x11, "XCloseDisplay");
-        atom = (Atom(*)(Display*, const char*, Bool))dlsym(x11, "XInternAtom");
-        send = (Status(*)(Display*, Window, Bool, long, XEvent*))dlsym(x11, "XSendEvent");
-        flush = (int (*)(Display*))dlsym(x11, "XFlush");
-        image = (XImage * (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int))
-            dlsym(x11, "XGetImage");
-        return open && close && atom && send && flush && image ? open(display.c_str()) : nullptr;
-    }
-};
-
-// Sends WM_DELETE_WINDOW, as a window manager's close button does.
-bool RequestClose(const std::string& display, unsigned long window) {
-    Xlib x;
-    Display* d = x.Connect(display);
-    if (!d) return false;
-    XEvent e;
-    memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = x.atom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = (long)x.atom(d, "WM_DELETE_WINDOW", False);
-    e.xclient.data.l[1] = CurrentTime;
-    x.send(d, window, False, NoEventMask, &e);
-    x.flush(d);
-    x.close(d);
-    return true;
-}
-
-// The window's picture as 0xRRGGBB pixels, row by row; empty when it cannot be read.
-std::vector<uint32_t> Grab(const std::string& display, unsigned long window, int width, int height) {
-    Xlib x;
-    Display* d = x.Connect(display);
-    if (!d) return {};
-    std::vector<uint32_t> pixels;
-    if (XImage* image = x.image(d, window, 0, 0, (unsigned)width, (unsigned)height, ~0UL, ZPixmap)) {
-        for (int y = 0; y < height; y++)
-            for (int px = 0; px < width; px++) pixels.push_back((uint32_t)image->f.get_pixel(image, px, y) & 0xFFFFFF);
-        image->f.destroy_image(image);
-    }
-    x.close(d);
-    return pixels;
-}
-
 class TumbleWindow : public ::testing::Test {
 protected:
     static pid_t xvfb;
@@ -239,10 +181,18 @@ protected:
     void SetUp() override {
         if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        x = TestX_Open(display);
+        ASSERT_NE(x, nullptr) << "cannot reach " << display << " (" << XvfbState() << ")";
         dir = TempDir();
     }
 
+    // A test that stopped early leaves no tumble behind.
     void TearDown() override {
+        for (pid_t pid : started) {
+            kill(pid, SIGKILL);
+            Test_Wait(pid, 10);
+        }
+        TestX_Close(x);
         if (!dir.empty()) std::filesystem::remove_all(dir);
     }
 
@@ -259,34 +209,25 @@ protected:
 
     std::string X(const std::string& command) { return Test_Shell("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
 
-    // The ids of the viewable windows called Tumble, waiting for the first.
-    std::vector<std::string> TumbleWindows() {
-        std::vector<std::string> ids;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
-        while (ids.empty() && std::chrono::steady_clock::now() < deadline) {
-            ids = Test_Lines(X("xdotool search --onlyvisible --name '^Tumble$'"));
-            if (ids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return ids;
-    }
-
-    // Exactly one window, or the started tumble is stopped and the test fails.
-    std::vector<std::string> OneWindow(pid_t pid, const std::string& what) {
-        std::vector<std::string> ids = TumbleWindows();
-        if (ids.size() != 1) {
+    // The one window of the started tumble, once it is mapped and has stayed; else
+    // tumble is stopped, the test fails and the result is 0.
+    unsigned long WindowOf(pid_t pid, const std::string& what) {
+        unsigned long id = TestX_WaitForWindow(x, pid, kDeadline);
+        if (id == 0) {
+            size_t windows = TestX_WindowsOf(x, pid).size();
             kill(pid, SIGKILL);
             Test_Wait(pid, 10);
-            ADD_FAILURE() << what << ": " << ids.size() << " windows on display " << display << " ("
+            ADD_FAILURE() << what << ": " << windows << " windows of tumble on display " << display << " ("
                           << XvfbState() << "); " << Test_ReadFile(dir + "/err");
         }
-        return ids;
+        return id;
     }
 
-    void ClientSize(const std::string& id, int* w, int* h) {
-        *w = *h = -1;
-        for (const std::string& line : Test_Lines(X("xwininfo -id " + id))) {
-            sscanf(line.c_str(), "  Width: %d", w);
-            sscanf(line.c_str(), "  Height: %d", h);
+    // The client size of tumble's window, found again should it have been replaced.
+    void ClientSize(pid_t pid, int* w, int* h) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            unsigned long id = TestX_WaitForWindow(x, pid, kDeadline);
+            if (id && TestX_Size(x, id, w, h)) return;
         }
     }
 
@@ -297,15 +238,39 @@ protected:
         if (!owndir) env.push_back({"TUMBLE_DATA_DIR", dir + "/scenes"});
         std::vector<std::string> argv = {TUMBLE_EXE};
         argv.insert(argv.end(), args.begin(), args.end());
-        return Spawn(argv, env, dir + "/out", dir + "/err");
+        pid_t pid = Spawn(argv, env, dir + "/out", dir + "/err");
+        started.push_back(pid);
+        return pid;
     }
 
-    // Closes the window as the user would and returns tumble's exit status.
-    int CloseAndWait(pid_t pid, const std::string& id) {
-        EXPECT_TRUE(RequestClose(display, std::stoul(id)));
-        return Test_Wait(pid, kDeadline);
+    // Closes tumble's window as the user would and returns its exit status. The close
+    // goes to whichever windows tumble has, again every second until it has ended.
+    int CloseAndWait(pid_t pid) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
+        for (;;) {
+            for (unsigned long id : TestX_WindowsOf(x, pid)) TestX_RequestClose(x, id);
+            for (int i = 0; i < 50; ++i) {
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    started.erase(std::find(started.begin(), started.end(), pid));
+                    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (std::chrono::steady_clock::now() > deadline) return -1;  // TearDown kills it
+        }
     }
 
+    // The window's picture as 0xRRGGBB pixels, row by row; empty unless it is width x height.
+    std::vector<uint32_t> Grab(unsigned long id, int width, int height) {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        if (!TestX_Grab(x, id, &pixels, &w, &h) || w != width || h != height) pixels.clear();
+        return pixels;
+    }
+
+    TestDisplay* x = nullptr;
+    std::vector<pid_t> started;  // tumbles that may still run
     std::string dir;
 };
 
@@ -331,13 +296,13 @@ TEST_F(TumbleWindow, OneWindowOfTheScaledSizeThatClosesCleanly) {
         if (!c.screen.empty()) env.push_back({"TUMBLE_SCREEN", c.screen});
         if (!c.scale.empty()) env.push_back({"TUMBLE_SCALE", c.scale});
         pid_t pid = Start(env);
-        std::vector<std::string> ids = OneWindow(pid, what);
-        if (ids.size() != 1) return;
+        if (!WindowOf(pid, what)) return;
         int w, h;
-        ClientSize(ids[0], &w, &h);
+        ClientSize(pid, &w, &h);
         EXPECT_EQ(w, c.width) << what;
         EXPECT_EQ(h, c.height) << what;
-        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << what << ": " << Test_ReadFile(dir + "/err");
+        EXPECT_EQ(TestX_WindowsOf(x, pid).size(), 1u) << what;
+        EXPECT_EQ(CloseAndWait(pid), 0) << what << ": " << Test_ReadFile(dir + "/err");
     }
 }
 
@@ -354,10 +319,10 @@ TEST_F(TumbleWindow, SceneDirectoryIsCreatedWhereTheEnvironmentSays) {
     };
     for (const Case& c : cases) {
         pid_t pid = Start(c.env);
-        std::vector<std::string> ids = OneWindow(pid, c.created);
-        if (ids.size() != 1) return;
+        std::string id = std::to_string(WindowOf(pid, c.created));
+        if (id == "0") return;
         EXPECT_TRUE(IsDir(c.created)) << c.created;
-        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << c.created;
+        EXPECT_EQ(CloseAndWait(pid), 0) << c.created;
     }
 }
 
@@ -380,14 +345,14 @@ TEST_F(TumbleWindow, SceneNamedOnTheCommandLineIsShownOrRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         pid_t pid = Start({{"TUMBLE_SCALE", "1"}}, {c.file});
-        std::vector<std::string> ids = OneWindow(pid, c.file);
-        if (ids.size() != 1) return;
+        std::string id = std::to_string(WindowOf(pid, c.file));
+        if (id == "0") return;
         auto red = [](uint32_t p) { return (p >> 16) >= 0xF0 && ((p >> 8) & 0xFF) < 0x10 && (p & 0xFF) < 0x10; };
         // Wait for the ground, drawn in the first frames, then count red above it.
         std::vector<uint32_t> picture;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
         while (std::chrono::steady_clock::now() < deadline) {
-            picture = Grab(display, std::stoul(ids[0]), 240, 320);
+            picture = Grab(std::stoul(id), 240, 320);
             if (picture.size() == 240 * 320 && red(picture[260 * 240 + 120])) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -399,7 +364,7 @@ TEST_F(TumbleWindow, SceneNamedOnTheCommandLineIsShownOrRefused) {
             EXPECT_GT(towers, 200);
         else
             EXPECT_EQ(towers, 0);
-        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0);
+        EXPECT_EQ(CloseAndWait(pid), 0);
         std::string err = Test_ReadFile(dir + "/err");
         if (c.reason.empty()) {
             EXPECT_EQ(err, "");
@@ -409,6 +374,66 @@ TEST_F(TumbleWindow, SceneNamedOnTheCommandLineIsShownOrRefused) {
         }
     }
     EXPECT_EQ(Test_ReadFile(dir + "/damaged.scn"), bridge.substr(0, 3700));
+}
+
+// Window pixels that do not show the shot's pixel under them (each shot pixel an f x f
+// block), compared as the RGB565 picture they come from; with the first one in *first.
+long PixelsOff(const std::vector<uint32_t>& window, int width, int height, const Test_Picture& shot, int f,
+               std::string* first) {
+    if (width != (int)shot.width * f || height != (int)shot.height * f) {
+        *first = "window " + std::to_string(width) + "x" + std::to_string(height);
+        return -1;
+    }
+    long off = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = window[(size_t)y * width + x];
+            const uint8_t* s = &shot.rgb[((size_t)(y / f) * shot.width + (size_t)(x / f)) * 3];
+            bool same = (p >> 19 & 31) == (uint32_t)(s[0] >> 3) && (p >> 10 & 63) == (uint32_t)(s[1] >> 2) &&
+                        (p >> 3 & 31) == (uint32_t)(s[2] >> 3);
+            if (!same && off++ == 0) *first = "first at " + std::to_string(x) + "," + std::to_string(y);
+        }
+    return off;
+}
+
+// The window shows exactly the picture tumble-replay shoots of the same screen, at
+// every scale and profile, and again after it was hidden and shown (an expose: the
+// picture has not changed, so only a full re-present brings it back).
+TEST_F(TumbleWindow, ShowsTheReplaysPictureAtEveryScaleAndAfterAnExpose) {
+    struct Case {
+        std::string screen;
+        int scale;
+    };
+    const Case cases[] = {{"240x320", 1}, {"240x320", 3}, {"320x240", 2}, {"480x640", 1}};
+    for (const Case& c : cases) {
+        std::string what = c.screen + " scale " + std::to_string(c.scale);
+        std::string script = dir + "/shot.replay", png = dir + "/shot.png";
+        Test_WriteFile(script, "screen " + c.screen + "\nframes 5\nshot " + png + "\n");
+        pid_t replay = Spawn({TUMBLE_REPLAY, script}, {}, dir + "/rout", dir + "/rerr");
+        ASSERT_EQ(Test_Wait(replay, kDeadline), 0) << Test_ReadFile(dir + "/rerr");
+        Test_Picture shot;
+        ASSERT_TRUE(Test_ReadPng(png, &shot)) << what;
+
+        pid_t pid = Start({{"TUMBLE_SCREEN", c.screen}, {"TUMBLE_SCALE", std::to_string(c.scale)}});
+        unsigned long id = WindowOf(pid, what);
+        if (!id) return;
+        // The picture comes with the first frames; wait for it, twice: at start and
+        // after the window was hidden and shown again.
+        for (const char* when : {"at start", "after an expose"}) {
+            if (std::string(when) != "at start") TestX_Remap(x, id);
+            long off = -1;
+            std::string first;
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (off != 0 && std::chrono::steady_clock::now() < deadline) {
+                std::vector<uint32_t> pixels;
+                int w = 0, h = 0;
+                if (TestX_Grab(x, id, &pixels, &w, &h)) off = PixelsOff(pixels, w, h, shot, c.scale, &first);
+                if (off != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            EXPECT_EQ(off, 0) << what << " " << when << ": " << first;
+        }
+        EXPECT_EQ(CloseAndWait(pid), 0) << what << ": " << Test_ReadFile(dir + "/err");
+    }
 }
 
 // Mouse positions come back as device pixels at any scale, and the recording
@@ -426,14 +451,14 @@ TEST_F(TumbleWindow, RecordingHoldsTheSessionsInputAndReplays) {
         pid_t pid = Start({{"TUMBLE_SCALE", std::to_string(scale)},
                            {"TUMBLE_RECORD", script},
                            {"SDL_MOUSE_FOCUS_CLICKTHROUGH", "1"}});
-        std::vector<std::string> ids = OneWindow(pid, "recording");
-        if (ids.size() != 1) return;
+        std::string id = std::to_string(WindowOf(pid, "recording"));
+        if (id == "0") return;
         auto at = [&](int x, int y) { return std::to_string(x * scale) + " " + std::to_string(y * scale); };
-        X("xdotool mousemove --window " + ids[0] + " " + at(50, 60) + " sleep 0.2 mousedown 1 mousemove --window " +
-          ids[0] + " " + at(150, 160) + " mouseup 1");
-        X("xdotool mousemove --window " + ids[0] + " " + at(10, 10));  // hovering is not recorded
+        X("xdotool mousemove --window " + id + " " + at(50, 60) + " sleep 0.2 mousedown 1 mousemove --window " +
+          id + " " + at(150, 160) + " mouseup 1");
+        X("xdotool mousemove --window " + id + " " + at(10, 10));  // hovering is not recorded
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_EQ(CloseAndWait(pid, ids[0]), 0);
+        ASSERT_EQ(CloseAndWait(pid), 0);
         auto lifetime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 
         std::vector<std::string> lines = Test_Lines(Test_ReadFile(script));
@@ -498,15 +523,15 @@ TEST_F(TumbleWindow, CaptureKeysWriteShotsAndClipsIntoThePicturesFolder) {
         c.env.push_back({"TUMBLE_SCALE", "1"});
         c.env.push_back({"TUMBLE_RECORD", script});
         pid_t pid = Start(c.env);
-        std::vector<std::string> ids = OneWindow(pid, c.what);
-        if (ids.size() != 1) return;
+        std::string id = std::to_string(WindowOf(pid, c.what));
+        if (id == "0") return;
         auto waitfor = [&](const std::function<bool()>& done) {
             auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
             while (!done() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             return done();
         };
-        auto title = [&] { return X("xprop -id " + ids[0] + " WM_NAME"); };
+        auto title = [&] { return X("xprop -id " + id + " WM_NAME"); };
         auto has = [&](const char* end) {
             return [&, end] {
                 for (const std::string& name : FilesIn(c.folder))
@@ -514,15 +539,15 @@ TEST_F(TumbleWindow, CaptureKeysWriteShotsAndClipsIntoThePicturesFolder) {
                 return false;
             };
         };
-        X("xdotool key --window " + ids[0] + " Print");
+        X("xdotool key --window " + id + " Print");
         EXPECT_TRUE(waitfor(has(".png")));
-        X("xdotool key --window " + ids[0] + " F12");
+        X("xdotool key --window " + id + " F12");
         EXPECT_TRUE(waitfor([&] { return title().find("recording a clip") != std::string::npos; }));
         EXPECT_NE(title().find("F12 or Shift+Print Screen stops"), std::string::npos) << title();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        X("xdotool key --window " + ids[0] + " shift+Print");
+        X("xdotool key --window " + id + " shift+Print");
         EXPECT_TRUE(waitfor(has(".gif")));
-        EXPECT_EQ(CloseAndWait(pid, ids[0]), 0) << Test_ReadFile(dir + "/err");
+        EXPECT_EQ(CloseAndWait(pid), 0) << Test_ReadFile(dir + "/err");
 
         std::vector<std::string> files = FilesIn(c.folder);
         ASSERT_EQ(files.size(), 2u);
@@ -548,17 +573,17 @@ TEST_F(TumbleWindow, ShotWithoutAPicturesFolderIsReported) {
     std::filesystem::create_directories(dir + "/home");
     Test_WriteFile(dir + "/home/Pictures", "a file, not a folder");
     pid_t pid = Start({{"HOME", dir + "/home"}, {"PATH", "/nonexistent"}, {"TUMBLE_SCALE", "1"}});
-    std::vector<std::string> ids = OneWindow(pid, "no pictures folder");
-    if (ids.size() != 1) return;
-    X("xdotool key --window " + ids[0] + " Print");
+    std::string id = std::to_string(WindowOf(pid, "no pictures folder"));
+    if (id == "0") return;
+    X("xdotool key --window " + id + " Print");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
     std::string title;
     while (title.find("could not save") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        title = X("xprop -id " + ids[0] + " WM_NAME");
+        title = X("xprop -id " + id + " WM_NAME");
     }
     EXPECT_NE(title.find("could not save"), std::string::npos) << title;
-    EXPECT_EQ(CloseAndWait(pid, ids[0]), 0);
+    EXPECT_EQ(CloseAndWait(pid), 0);
     EXPECT_NE(Test_ReadFile(dir + "/err").find("tumble: could not save"), std::string::npos);
     EXPECT_EQ(FilesIn(dir + "/home"), (std::vector<std::string>{".local", "Pictures"}));
     EXPECT_EQ(Test_ReadFile(dir + "/home/Pictures"), "a file, not a folder");

@@ -200,9 +200,11 @@ static void SetRedrawRect() {
 }
 
 // Pumps the window's events into MainProc and waits for the frame slot: 1 ms sleeps
-// while more than 2 ms remain, then polling. Returns 0 when the quit event was taken
-// off (the wait ends at once); *now is the tick count the wait ended at.
+// while more than 2 ms remain, then polling. The platform learns the slot's start, so
+// that a real window can block in its poll instead. Returns 0 when the quit event was
+// taken off (the wait ends at once); *now is the tick count the wait ended at.
 static int PumpAndWait(int32_t* now) {
+    Platform_SetDeadline((uint32_t)next);
     *now = (int32_t)Platform_Ticks();
     for (;;) {
         PlatformEvent event;

@@ -1,7 +1,11 @@
 // Settings file: one application record kept as its raw bytes in ZB_Path + name +
 // ".sav". A save writes a new file beside the old one and renames it over the old one
 // only once every byte is written, so an interrupted or failed save leaves the last
-// good file in place.
+// good file in place. The new file takes the old one's permissions (and its owner where
+// that is allowed), so a file the user made private stays private.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +46,17 @@ int ZB_LoadData() {
     return ok;
 }
 
+// Gives the file being written the mode, and where allowed the owner, of the file it
+// replaces. The owner goes first: changing it may clear the set-id bits.
+static void KeepAccess(FILE* f, const char* old) {
+    struct stat st;
+    if (stat(old, &st) != 0) return;  // a first save: the usual mode for new files
+    if (fchown(fileno(f), st.st_uid, st.st_gid) != 0) {
+        // Not allowed (another user's file): the mode still carries over.
+    }
+    fchmod(fileno(f), st.st_mode & 07777);
+}
+
 int ZB_SaveData() {
     if (!zb_save.ready) return 0;
     char tmp[ZB_SAVEPATH + 8];
@@ -51,6 +66,7 @@ int ZB_SaveData() {
     std::remove(tmp);
     FILE* f = std::fopen(tmp, "wbx");
     if (!f) return 0;
+    KeepAccess(f, zb_save.path);
     int ok = std::fwrite(zb_save.buffer, 1, zb_save.size, f) == zb_save.size;
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;

@@ -50,6 +50,10 @@ int Platform_PollEvent(PlatformEvent* event) {
     return 0;
 }
 
+// The virtual clock moves only at sleeps and empty polls, so the frame loop's own
+// waiting stays as it is: every run gives the same frames.
+void Platform_SetDeadline(uint32_t) {}
+
 void Platform_ScreenSize(int32_t* width, int32_t* height) {
     *width = screenw;
     *height = screenh;

@@ -2,6 +2,8 @@
 // (nearest neighbour, letterboxed), mouse and touch as the stylus, keys as Windows
 // virtual-key codes, and an optional recording of the input as a replay script.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstdarg>
@@ -18,6 +20,7 @@
 #include "platform.h"
 #include "sdl_capture.h"
 #include "sdl_platform.h"
+#include "sdl_present.h"
 
 namespace {
 
@@ -26,14 +29,16 @@ int32_t screenw = 240, screenh = 320;
 int scale = 0;  // 0 = the largest that fits the display
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
 int32_t windoww = 0, windowh = 0;  // device pixels
 std::vector<uint16_t> picture;      // what the window shows, device pixels
 
 std::deque<PlatformEvent> queue;
 std::vector<BackendRect> pending;
 bool closing = false;  // a close event has been queued
+
+bool waiting = false;   // the frame loop is waiting for `deadline`
+uint32_t deadline = 0;  // tick count
+int xconnection = -1;   // the X server's socket, when the window is on X11
 
 bool mousedown = false;
 bool fingerdown = false;
@@ -124,37 +129,17 @@ void FinishRecording() {
 
 // ---- Window, scaling and input ------------------------------------------------
 
-// The device screen's place in the window: a whole factor, centred.
-SDL_Rect Viewport(int* factor) {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
-    int f = ow / windoww < oh / windowh ? ow / windoww : oh / windowh;
-    if (f < 1) f = 1;
-    *factor = f;
-    return SDL_Rect{(ow - windoww * f) / 2, (oh - windowh * f) / 2, windoww * f, windowh * f};
-}
-
 SdlPicture Picture() { return SdlPicture{picture.data(), windoww, windowh}; }
-
-void Render() {
-    if (!renderer) return;
-    int factor;
-    SDL_Rect dst = Viewport(&factor);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &dst);
-    SDL_RenderPresent(renderer);
-}
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Window coordinates (SDL's, which may differ from the renderer's pixels) to device pixels.
+// Window coordinates (SDL's, which may differ from the output's pixels) to device pixels.
 void ToDevice(float wx, float wy, int32_t* x, int32_t* y) {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    SdlPresent_OutputSize(&ow, &oh);
     int factor;
-    SDL_Rect dst = Viewport(&factor);
+    SDL_Rect dst = SdlPresent_Viewport(&factor);
     int px = (int)(wx * (float)ow / (float)(ww > 0 ? ww : 1));
     int py = (int)(wy * (float)oh / (float)(wh > 0 ? wh : 1));
     *x = FloorDiv(px - dst.x, factor);
@@ -214,8 +199,9 @@ void Translate(const SDL_Event& ev) {
     case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
             if (!closing) Push(PLATFORM_CLOSE), closing = true;
-        } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            Render();
+        } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   ev.window.event == SDL_WINDOWEVENT_RESTORED) {
+            SdlPresent_All();
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && (mousedown || fingerdown)) {
             StylusUp();  // a release outside the window would never arrive
         }
@@ -367,11 +353,72 @@ uint32_t Platform_Ticks() {
 
 void Platform_Sleep1() { SDL_Delay(1); }
 
-int Platform_PollEvent(PlatformEvent* event) {
-    if (queue.empty()) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) Translate(ev);
+void Platform_SetDeadline(uint32_t ticks) {
+    deadline = ticks;
+    waiting = true;
+}
+
+namespace {
+
+void PumpSdl() {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) Translate(ev);
+}
+
+// Nanoseconds until the tick count reaches `deadline` (negative once it has).
+int64_t UntilDeadline() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    uint64_t ms = (uint64_t)t.tv_sec * 1000u + (uint64_t)t.tv_nsec / 1000000u;
+    int32_t whole = (int32_t)(deadline - (uint32_t)ms);
+    return (int64_t)whole * 1000000 - (int64_t)(t.tv_nsec % 1000000);
+}
+
+// The socket of the window's X connection, or -1 on another video driver.
+int XConnection() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+    return ConnectionNumber(info.info.x11.display);
+}
+
+// Blocks until an input event is queued or the frame loop's deadline comes, in place
+// of the loop's sleeps and its polling in the last milliseconds. On X11 it waits on
+// the server's socket itself, to the exact tick: SDL's own wait would answer an event
+// with a wake-up message sent to the window over a second connection, which can reach
+// the server after the window has been closed and end the program with an X error.
+// Elsewhere SDL waits, whole milliseconds at a time, and the last fraction is slept.
+// Whatever arrives is pumped at once, so it is still handled in this frame.
+void WaitForInput() {
+    while (waiting && queue.empty()) {
+        int64_t left = UntilDeadline();
+        if (left <= 0) {
+            waiting = false;
+        } else if (xconnection >= 0) {
+            pollfd server = {xconnection, POLLIN, 0};
+            timespec rest = {(time_t)(left / 1000000000), (long)(left % 1000000000)};
+            ppoll(&server, 1, &rest, nullptr);
+            PumpSdl();
+        } else if (left >= 1000000) {
+            SDL_Event ev;
+            if (SDL_WaitEventTimeout(&ev, (int)(left / 1000000))) {
+                Translate(ev);
+                PumpSdl();
+            }
+        } else {
+            timespec rest = {0, (long)left};
+            nanosleep(&rest, nullptr);
+            waiting = false;
+            PumpSdl();
+        }
     }
+}
+
+}  // namespace
+
+int Platform_PollEvent(PlatformEvent* event) {
+    if (queue.empty()) PumpSdl();
+    if (queue.empty() && pending.empty()) WaitForInput();
     if (!queue.empty()) {
         *event = queue.front();
         queue.pop_front();
@@ -402,37 +449,28 @@ int Platform_OpenWindow(int32_t width, int32_t height, const char* title, Platfo
             if (f < 1) f = 1;
         }
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * f, height * f,
-                              SDL_WINDOW_RESIZABLE);
-    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!texture) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SdlPresent_WindowFlags();
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * f, height * f, flags);
+    picture.assign((size_t)width * (size_t)height, 0);
+    if (!window || !SdlPresent_Open(window, picture.data(), width, height)) {
         fprintf(stderr, "tumble: cannot open a window: %s\n", SDL_GetError());
-        if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        renderer = nullptr;
         window = nullptr;
         return 0;
     }
     windoww = width;
     windowh = height;
-    picture.assign((size_t)width * (size_t)height, 0);
-    SDL_UpdateTexture(texture, nullptr, picture.data(), width * (int)sizeof(uint16_t));
-    Render();
+    xconnection = XConnection();
     return 1;
 }
 
 void Platform_CloseWindow() {
     if (!window) return;
     SdlCapture_Stop(window);
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
+    SdlPresent_Close();
     SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
+    xconnection = -1;
     pending.clear();
     Push(PLATFORM_QUIT);
 }
@@ -442,12 +480,12 @@ void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t b
 }
 
 void Platform_Present(const uint16_t* source, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    // Only what differs from what the window shows is sent; an unchanged area costs a compare.
     BackendRect area = {left, top, right, bottom};
-    if (!window || !Backend_CopyArea(picture.data(), source, windoww, windowh, &area)) return;
-    SDL_Rect changed{area.left, area.top, area.right - area.left, area.bottom - area.top};
-    SDL_UpdateTexture(texture, &changed, &picture[(size_t)area.top * windoww + area.left],
-                      windoww * (int)sizeof(uint16_t));
-    Render();
+    if (!window || !Backend_ClipArea(windoww, windowh, &area)) return;
+    if (!Backend_ChangedArea(picture.data(), source, windoww, &area)) return;
+    Backend_CopyArea(picture.data(), source, windoww, windowh, &area);
+    SdlPresent_Area(SDL_Rect{area.left, area.top, area.right - area.left, area.bottom - area.top});
 }
 
 void Platform_FrameEnd() {

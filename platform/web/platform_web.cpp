@@ -63,6 +63,10 @@ void Platform_Sleep1() {
         web_sleep();
 }
 
+// The page's waits are 1 ms sleeps that yield to the browser, which delivers events
+// in them: no deadline is needed.
+void Platform_SetDeadline(uint32_t) {}
+
 int Platform_PollEvent(PlatformEvent* event) {
     if (!queue.empty()) {
         *event = queue.front();

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,8 +106,10 @@ std::string Test_StartXvfb(pid_t* pid, const std::string& log, int seconds) {
     if (number < 0) return "";
     int fds[2];
     if (pipe(fds) != 0) return "";
+    pid_t parent = getpid();
     *pid = fork();
     if (*pid == 0) {
+        Test_EndWithParent(SIGTERM, parent);  // Xvfb removes its lock and socket on SIGTERM
         close(fds[0]);
         int devnull = open("/dev/null", O_RDWR);
         int logfd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -238,4 +241,9 @@ bool Test_ReadPng(const fs::path& path, Test_Picture* picture) {
     picture->height = image.height;
     picture->rgb.resize(PNG_IMAGE_SIZE(image));
     return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
+}
+
+void Test_EndWithParent(int signal, pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, signal);
+    if (getppid() != parent) _exit(127);  // the parent died before the request took hold
 }

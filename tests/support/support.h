@@ -56,6 +56,11 @@ struct TestClip {
 // Decodes a GIF file's bytes with giflib; false when giflib cannot read them.
 bool Test_DecodeGif(const std::string& bytes, TestClip* clip);
 
+// In a child just forked from the test process `parent`: the child gets `signal` when
+// the test process ends, however it ends, so that no program under test outlives a
+// test binary that died.
+void Test_EndWithParent(int signal, pid_t parent);
+
 // Writes `height` rows of `width` RGB565 pixels, `stride` pixels apart, as an 8-bit RGB
 // PNG (each channel scaled to 0..255); a test failure when the file cannot be made.
 void Test_WritePng(const char* path, const uint16_t* pixels, int width, int height, int stride);
