@@ -64,7 +64,7 @@
   // longer than a deflated scene file can be is decoded at all.
   async function decodeField(text, room) {
     if (typeof DecompressionStream === 'undefined') return { refused: 'this browser cannot read share links' };
-    const damaged = { refused: 'it is damaged or not a Tumble scene file' };
+    const damaged = { refused: SCENE_RESULT[1] };  // as a damaged file is refused
     if (text.length > 2 * room) return damaged;
     const packed = fromBase64Url(text);
     if (!packed) return damaged;
@@ -130,7 +130,9 @@
       if (initialized) initialized();
       const why = decoded.refused || refusal(decoded.bytes);
       if (why) return say(REFUSED + why + NOTHING_CHANGED, true);
-      withBytesIn(decoded.bytes, (at, size) => Module._Web_StartScene(at, size));
+      if (!withBytesIn(decoded.bytes, (at, size) => Module._Web_StartScene(at, size))) {
+        return say(REFUSED + SCENE_RESULT[2] + NOTHING_CHANGED, true);
+      }
       offerKeep(decoded.bytes);
     };
   }
@@ -141,13 +143,15 @@
   // would; a save or load page that is open keeps the world as it is.
   async function openLink() {
     const field = takeField();
-    if (field === null || !Module.calledRun) return;
+    if (field === null || !Module.calledRun || page.hasEnded) return;
     const decoded = await decodeField(field, Module._Web_SceneRoom());
     const why = decoded.refused || refusal(decoded.bytes);
     if (why) return say(REFUSED + why + NOTHING_CHANGED, true);
     page.frameTasks.push(() => {
       if (Module._Web_PageOpen()) return say(REFUSED + 'a save or load page was open' + NOTHING_CHANGED, true);
-      withBytesIn(decoded.bytes, (at, size) => Module._Web_OpenScene(at, size));
+      if (!withBytesIn(decoded.bytes, (at, size) => Module._Web_OpenScene(at, size))) {
+        return say(REFUSED + SCENE_RESULT[2] + NOTHING_CHANGED, true);
+      }
       offerKeep(decoded.bytes);
     });
   }
@@ -209,8 +213,8 @@
   function copy(field) {
     const copied = () => say('The link is copied');
     const select = () => { field.focus(); field.select(); say('Select the link and copy it'); };
-    if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(field.value).then(copied, select);
-    else select();
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return select();
+    navigator.clipboard.writeText(field.value).then(copied, select);
   }
 
   // ---- Start ----------------------------------------------------------------------

@@ -118,7 +118,8 @@ async function decodeGif(page, bytes) {
 async function canvasPixels(page) {
   const { width, height, data } = await page.evaluate(() => {
     const c = document.getElementById('canvas');
-    return { width: c.width, height: c.height, data: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data) };
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    return { width: c.width, height: c.height, data: Array.from(data) };
   });
   const rgb = Buffer.alloc(width * height * 3);
   for (let i = 0, j = 0; i < data.length; i += 4, j += 3) rgb.set(data.slice(i, i + 3), j);
@@ -130,7 +131,7 @@ const bridgeLink = '#scene=' + zlib.deflateRawSync(bridge).toString('base64url')
 
 describe('Clip', () => {
   for (const screen of ['240x320', '480x640']) {
-    test(`at ${screen}, the clip of the bridge falling is tumble-replay's gif of the same frames, and the picture stays as it is`, async () => {
+    test(`at ${screen}, the clip of the bridge is tumble-replay's gif of the same frames; the picture stays`, async () => {
       const dir = tempDir('tumble-clip-');
       const page = await openPage(`?screen=${screen}${bridgeLink}`, { setup: steppedClock, downloads: dir });
       await countFrames(page);
@@ -153,7 +154,8 @@ describe('Clip', () => {
       assert.equal(decoded.frames.length, 31);
       assert.equal(decoded.frames.reduce((a, b) => a + b), 1020, 'the 31 frames of 33 ms, in hundredths');
       // The page now waits in refresh 42, whose picture it has composed and shown.
-      const native = nativeRun(`screen ${screen}\nscene bridge.scn\nframes 9\ngif native.gif 31\nframes 33`, { 'bridge.scn': bridge });
+      const script = `screen ${screen}\nscene bridge.scn\nframes 9\ngif native.gif 31\nframes 33`;
+      const native = nativeRun(script, { 'bridge.scn': bridge });
       assert.ok(gif.equals(native.gif), 'the same GIF as tumble-replay\'s');
       assert.deepEqual(await canvasPixels(page), native.shot, 'the picture of refresh 42');
       await closePage(page);

@@ -43,7 +43,8 @@ function scriptedRun(frames) {
           if (run.frame++ < frames) return;
           M._Web_DeliverRepaint();
           const c = document.getElementById('canvas');
-          run.shot = { width: c.width, height: c.height, data: Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data) };
+          const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+          run.shot = { width: c.width, height: c.height, data: Array.from(data) };
           run.frame--;
           dumpNow(M);
           M._Web_PushEvent(6, 0, 0, 0);  // the window closes
@@ -101,6 +102,12 @@ describe('a scene shared by link', () => {
     const prefix = siteUrl() + '#scene=';
     assert.ok(link.startsWith(prefix), link.slice(0, 60));
     assert.match(link.slice(prefix.length), /^[A-Za-z0-9_-]+$/);
+    const clipboard = ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write'];
+    await page.browserContext().overridePermissions(new URL(siteUrl()).origin, clipboard);
+    await page.bringToFront();
+    await (await page.$('#share button')).click();  // Copy
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'The link is copied');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link, 'Copy puts the link on the clipboard');
     await closePage(page);
 
     // The link's scene file holds the scene as it was shown.
@@ -133,7 +140,7 @@ describe('a scene shared by link', () => {
     await closePage(page);
   });
 
-  test('a link pasted into the running page loads its scene, undone as a load is: to the scene, then the world before', async () => {
+  test('a link pasted into the running page loads its scene; undo gives the scene, then the world before', async () => {
     const page = await openPage('');
     await sleep(300);
     const before = sceneLines(await dump(page));
