@@ -11,8 +11,6 @@ uint16_t new_miniview[SAVE_MINIPIXELS];
 
 #define PAGE_LAYER 15
 #define PAGE_PRIO 15
-#define MESSAGE_SLOT 2        // text slot of layer 1 for a short notice on the page
-#define MESSAGE_FRAMES 60     // two seconds, or until the next tap
 
 static const uint16_t page_sprites[6] = {130, 128, 129, 120, 121, 122};
 static bool pages_built;  // set by InitSave: a page opens only once its sprites exist
@@ -162,48 +160,25 @@ const char* Save_ListedName(int32_t i) {
     return i >= 0 && i < nfiles ? filenames[i] : "";
 }
 
-// A short notice on the page picture: a dark band with one line of text, until the
-// next tap or two seconds. The text lives in the application's text layer, raised
-// to the page priority meanwhile.
-static void ShowNotice(const char* text) {
-    if (zb_quit) return;
-    uint16_t* pixels = PagePixels();
-    if (pixels)
-        for (int32_t y = 140; y < 180; y++)
-            for (int32_t x = 10; x < 230; x++) pixels[y * ZB_WIDTH + x] = 0x2104;
-    ZB_Bg& page = zb_bg[PAGE_LAYER];
-    ZB_Bg& text_layer = zb_bg[1];
-    uint16_t text_prio = text_layer.prio;
-    page.prio = PAGE_PRIO;
-    page.alpha = 32;
-    text_layer.prio = PAGE_PRIO;
-    ZB_CreateTextEx(1, MESSAGE_SLOT, 14, 154, 226, 176, text, 0xFFFF, 1, 32, 0, 0, 2, 0, 100);
-
-    for (int32_t f = 0; f < MESSAGE_FRAMES && !zb_quit; f++) {
-        ZB_RefreshPrio(PAGE_PRIO, PAGE_PRIO);
-        if (Stylus.newpress) break;
-    }
-
-    if (ZB_TextSlot[1]) ZB_TextSlot[1][MESSAGE_SLOT].count = 0;
-    text_layer.prio = text_prio;
-    page.alpha = 0;
-}
-
 // ---------------------------------------------------------------------------------
 // The miniature
 // ---------------------------------------------------------------------------------
 
-void CreateMini(int16_t) {
+void Save_DrawScene(uint8_t wulines) {
     UpdateAll(1);
     ZB_SpriteObject* back = zb_sprites[1024];
     uint8_t back_visible = back ? back->visible : 0;
     if (back) back->visible = 0;
-    uint8_t wulines = zb_usewulines;
-    zb_usewulines = 0;
+    uint8_t shown_wulines = zb_usewulines;
+    zb_usewulines = wulines;
     zb_whenrefresh(0, 1023);
     ZB_ResetVecto(3);
-    zb_usewulines = wulines;
+    zb_usewulines = shown_wulines;
     if (back) back->visible = back_visible;
+}
+
+void CreateMini(int16_t) {
+    Save_DrawScene(0);
 
     // Each miniature pixel is the first non-black pixel of its 6 x 6 block, so thin
     // lines over the black background survive the reduction.
@@ -231,6 +206,12 @@ static bool CaptureScene() {
     return true;
 }
 
+// Failures are told once the page has closed, over the world and the bar, so the
+// program goes on at once and the player sees where they are.
+static void SaveFailed() {
+    Gui_ShowNotice("Not saved", "The scene could not be saved");
+}
+
 void Gui_Save() {
     int16_t choice = GetSaveSlot(1);
     load_used = 1;
@@ -241,13 +222,13 @@ void Gui_Save() {
 
     Save_Free(&save);
     if (!CaptureScene()) {
-        ShowNotice("The scene could not be saved");
+        SaveFailed();
         return;
     }
     CreateMini(choice);
     int written = FatSave(name);
     Save_Free(&save);
-    if (!written) ShowNotice("The scene could not be saved");
+    if (!written) SaveFailed();
 }
 
 void Gui_Load() {
@@ -262,7 +243,7 @@ void Gui_Load() {
     // refused load leaves the history as it was.
     if (!FatLoad(name) || !Save_CheckScene(save.nbox, save.boxdata, save.njoint, save.jointdata)) {
         Save_Free(&save);
-        ShowNotice("The file could not be loaded");
+        Gui_ShowNotice("Not loaded", "The file could not be loaded");
         return;
     }
     Undo_Save();

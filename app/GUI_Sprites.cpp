@@ -259,15 +259,20 @@ void Gui_SetActiveButton(uint16_t sprite, uint8_t pair) {
     ShowDescriptionBox(u, v, button_texts[2 * pair], button_texts[2 * pair + 1]);
 }
 
-// A creation refused because a table is full says so in the description box, centred
-// above the bar, for about two seconds or until the next press.
+// A notice stands in the description box, centred above the bar, for about two
+// seconds or until the next press. The main loop goes on meanwhile: the world keeps
+// moving and the press that ends the notice does its usual work.
 #define NOTICE_FRAMES 60
 static int32_t notice_frames;  // frames the notice stays up; 0 when none is shown
 
-void Gui_ShowWorldFull() {
+void Gui_ShowNotice(const char* title, const char* text) {
     if (!description_vecto) return;
-    ShowDescriptionBox(40, 229, "World full", "Delete something to make room");
+    ShowDescriptionBox(40, 229, title, text);
     notice_frames = NOTICE_FRAMES;
+}
+
+void Gui_ShowWorldFull() {
+    Gui_ShowNotice("World full", "Delete something to make room");
 }
 
 // Every frame hides the box unless a notice is still up; a new press ends the notice.

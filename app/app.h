@@ -118,7 +118,8 @@ static inline int16_t MetresToPixels(float metres) {
 int AppMain();
 // Everything the program builds before its first frame: the framework at 30 frames a
 // second, the miniature, the page picture in layer 15, the world, the menu, the pages
-// and the history; `listener` hears of joints destroyed with their bodies.
+// and the history, then the start scene if one was named (Save_StartFromFile);
+// `listener` hears of joints destroyed with their bodies.
 void AppStartUp(MyDestructionListener* listener);
 // One pass of the main loop without its refresh: the bar, the tool, the step while
 // playing, and the update.
@@ -217,8 +218,11 @@ void ClearAll();
 void UpdateTabs();
 // Shows the description box of text pair `pair` above the button `sprite`.
 void Gui_SetActiveButton(uint16_t sprite, uint8_t pair);
+// Shows a notice over the world: the description box above the bar with a title and a
+// line under it, for about two seconds or until the next press.
+void Gui_ShowNotice(const char* title, const char* text);
 // Tells the user that a creation was refused because the object or joint table is
-// full: "World full" in the description box for about two seconds or until the next press.
+// full: the "World full" notice.
 void Gui_ShowWorldFull();
 
 // ---------------------------------------------------------------------------------
@@ -372,6 +376,33 @@ int Save_Parse(const uint8_t* data, size_t size, save_type* out);
 // Releases the arrays of a save record and nulls them.
 void Save_Free(save_type* s);
 
+// ---------------------------------------------------------------------------------
+// Scenes from outside the scene directory (SceneOpen.cpp)
+// ---------------------------------------------------------------------------------
+//
+// A scene file named on the command line or by a file manager, or the bytes of a scene
+// handed over whole, get the check of the load page; such a file is only ever read.
+
+#define SAVE_READROOM (SAVE_MAXFILE + 1)  // one byte more than a scene shows a longer file
+
+// Checks and loads a scene from the bytes of a scene file into the live scene: 1 when
+// loaded; 0, with the live scene untouched, when refused. The undo history is the
+// caller's.
+int Save_OpenScene(const uint8_t* data, size_t size);
+// Reads the file at `path` (a regular file only; never a fifo or device, never
+// written) into buf and checks it as a scene: 1 with its bytes in buf[0 .. *size);
+// 0 with a one-line reason, naming the path, in why.
+int Save_ReadSceneFile(const char* path, uint8_t buf[SAVE_READROOM], size_t* size, char* why, size_t whyroom);
+// Keeps the bytes of a scene file, once checked, as the scene the program starts with
+// in place of the empty world (a shell calls it before AppMain); 0, with nothing
+// kept, when they are refused.
+int Save_SetStartScene(const uint8_t* data, size_t size);
+// The same for the scene file at `path`; when refused, the reason is in why.
+int Save_StartFromFile(const char* path, char* why, size_t whyroom);
+// Called by AppStartUp: opens the kept start scene, if any, and forgets it; 1 when a
+// scene was opened.
+int Save_OpenStartScene();
+
 // Writes `save` to ZB_Path + name, or to the first free "Scene%03d.scn" (000..998)
 // when name is null; an empty name writes nothing. Returns 1 when written.
 int FatSave(const char* name);
@@ -416,6 +447,9 @@ int16_t GetSaveSlot(uint8_t mode);
 void ShowMinis(uint8_t page, uint8_t mode);
 void ShowMini(uint8_t cell);
 void Save_SetPageNumber(uint8_t n);
+// The current scene composed into the back buffer as a frame draws it, without the
+// exit button and without presenting; anti-aliased lines when `wulines` is 1.
+void Save_DrawScene(uint8_t wulines);
 // The miniature of the current scene into save.mini (the argument is not used).
 void CreateMini(int16_t slot);
 // The listed name at index i, or "" for an index that names no listed file.

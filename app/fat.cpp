@@ -611,6 +611,10 @@ static bool Matches(const char* glob, const char* name) {
     return *glob == *name && Matches(glob + 1, name + 1);
 }
 
+// 32-bit builds need 64-bit inode numbers and offsets (the top CMakeLists.txt asks
+// for them), or readdir and fstatat fail with EOVERFLOW on large file systems.
+static_assert(sizeof(ino_t) == 8 && sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
+
 // A regular file, or a link to one (followed, so a link to a scene in another
 // directory loads like the scene itself).
 static bool IsRegularFile(DIR* dir, const dirent* entry) {

@@ -244,6 +244,12 @@ void AppStartUp(MyDestructionListener* listener) {
     InitSave();
     InitUndo();
     Box2D_Stuff.world->SetDestructionListener(listener);
+    // A scene named at start replaces the empty world, and the history starts from it.
+    // Its rebuild limited the refresh to the world; the first picture shows the bar too.
+    if (Save_OpenStartScene()) {
+        InitUndo();
+        ZB_SetRefreshLimits(0, 0, 239, 319);
+    }
 }
 
 void AppPass() {

@@ -2,7 +2,8 @@
 """Prints bench/run's table from the benchmark programs' JSON files.
 
 usage: table.py OUT_DIR   (OUT_DIR holds bench_*.json, and callgrind.txt and
-memory.txt when those were measured). Every figure comes with a ratio against
+memory.txt when those were measured, and cross.txt, the cross-architecture
+comparison, printed as it is). Every figure comes with a ratio against
 something measured in the same run: memcpy of the back buffer (the floor), a peer
 (Cairo), the whole frame, or the handheld's frame budget.
 """
@@ -75,11 +76,26 @@ row("Cairo, same outlines, antialiased", fmt_time(aa), ratio(aa, scene), "× our
 row("Cairo, same outlines, ANTIALIAS_NONE", fmt_time(none), ratio(none, scene), "× our full scene (goal > 1)")
 frame = ns("BM_FrameFullScene/iterations:300/repeats:1")
 row("whole frame, full scene playing", fmt_time(frame), f"{frame / 33.333e6 * 100:.2f}%" if frame else "n/a", "of a 33.3 ms frame")
+# The clip encoder: one frame's share of a 300-frame clip, against the frame slot.
+for name, what in (("BM_ClipFullScene", "clip encoder, a frame of the full scene"),
+                   ("BM_ClipNoise", "clip encoder, worst frame (all changed, quantised)")):
+    t = ns(name)
+    row(what, fmt_time(t / 300 if t else None), f"{t / 300 / 33.333e6 * 100:.1f}%" if t else "n/a", "of a 33.3 ms frame slot")
+clip = pairs(os.path.join(out, "clip.txt"))
+if clip:
+    kb = clip["pendulum_clip_bytes"] / 1024
+    row("10 s clip of the pendulum example", f"{kb:.0f} KB", ratio(kb, 150), "× the goal of 150 KB")
 for name, what in (("BM_Snapshot", "undo snapshot of the full scene"), ("BM_Restore", "restore of the full scene"),
                    ("BM_SaveSceneFile", "save as a scene file (flushed)"), ("BM_LoadSceneFile", "load the scene file"),
                    ("BM_DecodeAllPictures", "decode every embedded picture")):
     if ns(name) is not None:
         row(what, fmt_time(ns(name)), ratio(ns(name), frame), "× whole frame")
+
+start = ns("BM_ThumbnailerStart/real_time")
+row("tumble-thumbnailer start (--help)", fmt_time(start), "1.00", "the floor of a thumbnail")
+for size in (128, 256, 1024):
+    t = ns(f"BM_Thumbnail/{size}/real_time")
+    row(f"thumbnail of a scene, {size} px", fmt_time(t), ratio(t, start), "× the bare start; one process a scene")
 
 step = ns("BM_PhysicsStepFullScene/iterations:300/repeats:1")
 row("physics step, full scene (Debian's libbox2d)", fmt_time(step), ratio(step, frame), "× whole frame")
@@ -132,3 +148,8 @@ print(line(("what", "figure", "ratio", "against")))
 print("|" + "|".join("-" * (n + 2) for n in w) + "|")
 for r in rows:
     print(line(r))
+
+cross = os.path.join(out, "cross.txt")
+if os.path.exists(cross):
+    print()
+    print(open(cross).read(), end="")

@@ -1,7 +1,7 @@
-# What `cmake --install` adds beside the two programs (whose own rules sit with their
-# targets): the desktop entry, the icons, the man pages, the README and the example
-# scenes. Everything lands under share/ beside bin/, where tumble looks for the
-# examples when it makes a new user's scene directory.
+# What `cmake --install` adds beside the programs (whose own rules sit with their
+# targets): the desktop entry, the scene file type and its thumbnailer, the icons, the
+# man pages, the README and the example scenes. Everything lands under share/ beside
+# bin/, where tumble looks for the examples when it makes a new user's scene directory.
 
 include(${CMAKE_SOURCE_DIR}/cmake/Icons.cmake)
 tumble_icons(icons 48 64 128)
@@ -11,7 +11,7 @@ foreach(size 48 64 128)
 endforeach()
 
 # Man pages are installed compressed, as Debian keeps them.
-set(man_pages man/tumble.6 man/tumble-replay.1)
+set(man_pages man/tumble.6 man/tumble-replay.1 man/tumble-thumbnailer.1)
 set(man_gz)
 foreach(page ${man_pages})
   get_filename_component(name ${page} NAME)
@@ -29,11 +29,16 @@ endforeach()
 add_custom_target(install-data ALL DEPENDS ${icons} ${man_gz})
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.desktop DESTINATION share/applications)
+# Scene files for the file manager: their type (by name, and by their first bytes),
+# and the program that draws their thumbnails. Debian's shared-mime-info rebuilds its
+# database when a package adds to share/mime/packages.
+install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.xml DESTINATION share/mime/packages)
+install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.thumbnailer DESTINATION share/thumbnailers)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/tumble)
 # The README's pictures, kept at the same relative places.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/tumble/docs OPTIONAL
         FILES_MATCHING PATTERN "*.png")
-file(GLOB example_shots CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.png)
+file(GLOB example_shots CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.png ${CMAKE_SOURCE_DIR}/examples/*.gif)
 install(FILES ${example_shots} DESTINATION share/doc/tumble/examples)
 
 # The example scenes, and the scripts that built them.

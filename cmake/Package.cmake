@@ -14,12 +14,19 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build (cmake/toolchains) packages for its target, whose :ARCH libraries
+# dpkg-shlibdeps then reads the dependencies from.
+if(TUMBLE_CROSS_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TUMBLE_CROSS_DEB_ARCH})
+endif()
 # The long description: one paragraph a block, wrapped and indented by CPack.
 set(CPACK_PACKAGE_DESCRIPTION [[Draw boxes and circles with the mouse or a finger, static or dynamic, pin them
 together or to the background and link them with rods, move, turn, clone and
 delete them, set gravity, play and pause the world, save scenes and load them
 again through pages of miniatures. Four example scenes come with it.
 
-tumble-replay runs the sandbox without a window, driven by a script.]])
+Scene files open from the file manager, which shows each one's picture
+through tumble-thumbnailer. tumble-replay runs the sandbox without a window,
+driven by a script.]])
 
 include(CPack)

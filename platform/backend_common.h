@@ -94,6 +94,14 @@ inline bool Backend_ParseScreen(std::string_view text, int32_t* width, int32_t* 
     return false;
 }
 
+// Where the menu bar (the picture's rows 272..319) is shown in a window of a screen
+// profile: at the bottom, at the right when turned, twice as big when doubled.
+inline BackendRect Backend_MenuBarArea(int32_t width, int32_t height) {
+    if (width == 320 && height == 240) return BackendRect{272, 0, 320, 240};
+    if (width == 480 && height == 640) return BackendRect{0, 544, 480, 640};
+    return BackendRect{0, 272, width, height};
+}
+
 struct BackendKeyName {
     const char* name;
     int32_t code;  // Windows virtual-key code

@@ -133,6 +133,11 @@ TEST(Examples, CommittedScenesAreWhatTheScriptsMake) {
         EXPECT_FALSE(made.empty()) << name;
         EXPECT_TRUE(made == Test_ReadFile(kExamples + "/" + name))
             << "examples/" << name << " is not what " << e.script << ".replay makes: run examples/make-examples";
+        std::string clip = e.script + ".gif";
+        std::string recorded = Test_ReadFile(out + "/" + clip);
+        EXPECT_FALSE(recorded.empty()) << clip;
+        EXPECT_TRUE(recorded == Test_ReadFile(kExamples + "/" + clip))
+            << "examples/" << clip << " is not the clip make-examples records: run examples/make-examples";
     }
     fs::remove_all(out);
 }

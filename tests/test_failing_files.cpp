@@ -160,12 +160,12 @@ TEST_F(FailingFilesTest, SaveFailingAtAnyStepKeepsEveryFileAndTheSceneAndTellsTh
                 std::vector<int> scene = Scene();
                 faults = {op, at, false, noremove, {}, {}};
                 fat_files = kFaultyFiles;
-                noticeseen = false;
+                TakeNotice();
                 taps = {cell};
                 Gui_Save();
                 fat_files = fat_systemfiles;
 
-                EXPECT_TRUE(noticeseen) << "the user is told";
+                EXPECT_EQ(TakeNotice(), kNotSaved) << "the user is told";
                 EXPECT_EQ(Scene(), scene);
                 Files after = Test_Snapshot(dir);
                 // A temporary file that could not be removed is all that may differ.
@@ -180,9 +180,9 @@ TEST_F(FailingFilesTest, SaveFailingAtAnyStepKeepsEveryFileAndTheSceneAndTellsTh
 
     // The program carries on: the next save, over the leftovers, works.
     taps = {Cell(0)};
-    noticeseen = false;
+    TakeNotice();
     Gui_Save();
-    EXPECT_FALSE(noticeseen);
+    EXPECT_EQ(TakeNotice(), "");
     Files files = Test_Snapshot(dir);
     ASSERT_EQ(files.count("Scene003.scn"), 1u);
     EXPECT_EQ(files["Scene003.scn"].size(), 3608u + 36 * 4);
@@ -195,17 +195,17 @@ TEST_F(FailingFilesTest, DirectoryThatTakesNoNewFileStillLoads) {
     faults = {"open", 0, true, false, {}, {}};  // every create refused
     fat_files = kFaultyFiles;
     for (Point cell : {Cell(0), Cell(1)}) {
-        noticeseen = false;
+        TakeNotice();
         taps = {cell};
         Gui_Save();
-        EXPECT_TRUE(noticeseen);
+        EXPECT_EQ(TakeNotice(), kNotSaved);
     }
     EXPECT_EQ(Test_Snapshot(dir), before);
 
-    noticeseen = false;
+    TakeNotice();
     taps = {Cell(1)};  // Scene001: the anchor and two boxes
     Gui_Load();
-    EXPECT_FALSE(noticeseen);
+    EXPECT_EQ(TakeNotice(), "");
     EXPECT_EQ(nboxes, 3);
     EXPECT_EQ(Box2D_Stuff.gravitysetting, 11);
 }
@@ -216,10 +216,17 @@ TEST_F(FailingFilesTest, ScenePathThatIsNoDirectoryWritesNothing) {
     free(ZB_Path);
     ZB_Path = strdup((dir.string() + "/plain/").c_str());
     std::vector<int> scene = Scene();
-    for (Point cell : {Cell(0), Cell(3)}) {
-        taps = {cell, {227, 13}};  // a tap on the cell, then the back button
+    struct Case {
+        Point cell;
+        std::string notice;
+    };
+    // The New File tile fails; cell 3 names no file, which is no failure.
+    for (const Case& k : {Case{Cell(0), kNotSaved}, Case{Cell(3), ""}}) {
+        taps = {k.cell, {227, 13}};  // a tap on the cell, then the back button
         Gui_Save();
+        EXPECT_EQ(TakeNotice(), k.notice);
         Gui_Load();
+        EXPECT_EQ(TakeNotice(), "");
     }
     EXPECT_EQ(Scene(), scene);
     EXPECT_EQ(Test_Snapshot(dir).size(), 1u);
@@ -244,11 +251,11 @@ TEST_F(FailingFilesTest, LoadWhoseReadsFailLeavesTheScene) {
         std::vector<int> scene = Scene();
         faults = {k.op, k.at, false, false, {}, {}};
         fat_files = kFaultyFiles;
-        noticeseen = false;
+        TakeNotice();
         taps = {Cell(0)};
         Gui_Load();
         fat_files = fat_systemfiles;
-        EXPECT_TRUE(noticeseen);
+        EXPECT_EQ(TakeNotice(), kNotLoaded);
         EXPECT_EQ(Scene(), scene);
         EXPECT_EQ(save.boxdata, nullptr);
     }
@@ -313,10 +320,10 @@ TEST_F(FailingFilesTest, NamesThatAreNoSceneFilesAreRefusedOrNotListed) {
     for (int cell = 1; cell <= 3; cell++) {
         SCOPED_TRACE(listed[cell]);
         std::vector<int> scene = Scene();
-        noticeseen = false;
+        TakeNotice();
         taps = {Cell(cell)};
         Gui_Load();
-        EXPECT_TRUE(noticeseen);
+        EXPECT_EQ(TakeNotice(), kNotLoaded);
         EXPECT_EQ(Scene(), scene);
     }
     taps = {Cell(4)};  // the link to a good scene loads it

@@ -1,8 +1,9 @@
 // Installing: `cmake --install` into a scratch prefix gives the programs, desktop entry,
-// icons, man pages and examples; the Debian package made by cpack declares its
-// runtime libraries and holds the same files; the installed tumble-replay runs an
-// example scene; and the installed tumble fills a new user's scene directory with the
-// examples (under Xvfb) while leaving one that exists as it is.
+// scene file type and thumbnailer, icons, man pages and examples; the Debian package
+// made by cpack declares its runtime libraries and holds the same files; the installed
+// tumble-replay runs an example scene; file managers find the scene type and draw
+// thumbnails with the installed files; and the installed tumble fills a new user's
+// scene directory with the examples (under Xvfb) while leaving one that exists as it is.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -104,12 +105,16 @@ TEST_F(Installed, PackageDeclaresItsDependenciesAndHoldsTheInstalledFiles) {
     Test_Shell("dpkg-deb -x '" + deb + "' '" + unpacked + "'", &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(Tree(unpacked), Tree(root));
+    // What makes scene files open from a file manager, with their pictures.
+    for (const char* file : {"usr/bin/tumble-thumbnailer", "usr/share/mime/packages/tumble.xml",
+                             "usr/share/thumbnailers/tumble.thumbnailer"})
+        EXPECT_TRUE(fs::is_regular_file(unpacked + "/" + file)) << file;
     // The packaged replay runner works from where the package puts it.
     EXPECT_EQ(Test_Shell("printf 'frames 1\\ndump -\\n' | '" + unpacked + "/usr/bin/tumble-replay' - | head -1"), "frame 1\n");
 }
 
 TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
-    for (const char* program : {"bin/tumble", "bin/tumble-replay"})
+    for (const char* program : {"bin/tumble", "bin/tumble-replay", "bin/tumble-thumbnailer"})
         EXPECT_EQ(access(Usr(program).c_str(), X_OK), 0) << program;
     for (int size : {48, 64, 128}) {
         std::string icon = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/tumble.png";
@@ -122,7 +127,8 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
     EXPECT_FALSE(Test_ReadFile(Usr("share/doc/tumble/README.md")).empty());
 
     std::string desktop = Test_ReadFile(Usr("share/applications/tumble.desktop"));
-    EXPECT_NE(desktop.find("\nExec=tumble\n"), std::string::npos);
+    EXPECT_NE(desktop.find("\nExec=tumble %f\n"), std::string::npos);
+    EXPECT_NE(desktop.find("\nMimeType=application/x-tumble-scene;\n"), std::string::npos);
     EXPECT_NE(desktop.find("\nIcon=tumble\n"), std::string::npos);
     EXPECT_NE(desktop.find("\nCategories=Game;Simulation;\n"), std::string::npos);
     if (Have("desktop-file-validate")) {
@@ -137,7 +143,8 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
         const char* heading;
     };
     for (const Page& page : {Page{"share/man/man6/tumble.6.gz", "TUMBLE(6)"},
-                             Page{"share/man/man1/tumble-replay.1.gz", "TUMBLE-REPLAY(1)"}}) {
+                             Page{"share/man/man1/tumble-replay.1.gz", "TUMBLE-REPLAY(1)"},
+                             Page{"share/man/man1/tumble-thumbnailer.1.gz", "TUMBLE-THUMBNAILER(1)"}}) {
         ASSERT_TRUE(fs::exists(Usr(page.path))) << page.path;
         if (!Have("man")) continue;
         std::string shown = Test_Shell("MANWIDTH=80 man --warnings -l '" + Usr(page.path) + "' 2>&1 | col -b");
@@ -164,6 +171,42 @@ TEST_F(Installed, InstalledReplayRunsAnExampleScene) {
     EXPECT_NE(out.find("joint 0 pin 0 2 0 120 60 0 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("joint 1 pin 2 3 1 "), std::string::npos) << out;
     EXPECT_EQ(out.find("joint 1 pin 2 3 1 200 60 "), std::string::npos) << "the pendulum did not swing: " << out;
+}
+
+// A file manager's view of the installed files: the MIME database built from the
+// installed type names an installed example a Tumble scene, and the thumbnailer entry's
+// command line, filled in as a file manager fills it, writes its picture.
+TEST_F(Installed, FileManagersKnowSceneFilesAndDrawThem) {
+    if (!Have("update-mime-database") || !Have("gio")) GTEST_SKIP() << "shared-mime-info and gio are needed";
+    std::string share = scratch + "/share";
+    fs::create_directories(share + "/mime/packages");
+    fs::create_directories(scratch + "/xdg-home");
+    fs::copy_file(Usr("share/mime/packages/tumble.xml"), share + "/mime/packages/tumble.xml",
+                  fs::copy_options::overwrite_existing);
+    int status = -1;
+    Test_Shell("update-mime-database '" + share + "/mime' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    std::string type = Test_Shell("XDG_DATA_HOME='" + scratch + "/xdg-home' XDG_DATA_DIRS='" + share +
+                                  ":/usr/share' gio info -a standard::content-type '" +
+                                  Usr("share/tumble/examples/Scene001.scn") + "'");
+    EXPECT_NE(type.find("standard::content-type: application/x-tumble-scene\n"), std::string::npos) << type;
+
+    std::string entry = Test_ReadFile(Usr("share/thumbnailers/tumble.thumbnailer"));
+    EXPECT_NE(entry.find("\nMimeType=application/x-tumble-scene;\n"), std::string::npos) << entry;
+    size_t at = entry.find("\nExec=");
+    ASSERT_NE(at, std::string::npos) << entry;
+    std::string exec = entry.substr(at + 6, entry.find('\n', at + 1) - at - 6);
+    for (auto [code, value] : {std::pair<std::string, std::string>{"%s", "128"},
+                               {"%i", "'" + Usr("share/tumble/examples/Scene001.scn") + "'"},
+                               {"%o", "'" + scratch + "/thumb.png'"}}) {
+        size_t p = exec.find(code);
+        ASSERT_NE(p, std::string::npos) << code << " missing from " << exec;
+        exec.replace(p, 2, value);
+    }
+    // The entry names the program, found on the PATH as a file manager finds it.
+    Test_Shell("PATH='" + Usr("bin") + ":/usr/bin:/bin' " + exec, &status);
+    EXPECT_EQ(status, 0) << exec;
+    EXPECT_EQ(PngSize(scratch + "/thumb.png"), std::make_pair(113, 128));
 }
 
 // ---- The installed tumble on a first run, under Xvfb ------------------------------

@@ -26,7 +26,17 @@ namespace {
 struct Shot {
     const char* file;
     uint64_t hash;
+    // On arm64, where it differs: Debian's arm64 Box2D fuses multiply and add, so a long
+    // played scene settles a little elsewhere (bench/cross_compare.py).
+    uint64_t arm64 = 0;
 };
+
+uint64_t Expected(const Shot& shot) {
+#if defined(__aarch64__)
+    if (shot.arm64) return shot.arm64;
+#endif
+    return shot.hash;
+}
 
 struct ShotScript {
     const char* name;
@@ -116,9 +126,9 @@ std::vector<ShotScript> Scripts() {
         // a pile this tall settles differently after one value rounded otherwise.
         {"the full scene", FullScene(),
          {{"full_0.png", 0x43765781490FCFDAull},
-          {"full_100.png", 0xA04BC1FCAA4B0474ull},
-          {"full_300.png", 0x9B63251B776C4C15ull},
-          {"full_released.png", 0xA6B045E999931BEFull}}},
+          {"full_100.png", 0xA04BC1FCAA4B0474ull, 0x827D5190B244B677ull},
+          {"full_300.png", 0x9B63251B776C4C15ull, 0x6DB01DA0449FDED9ull},
+          {"full_released.png", 0xA6B045E999931BEFull, 0x31CC41A4DAFB8DA2ull}}},
     };
 }
 
@@ -152,7 +162,7 @@ TEST_F(PixelsStable, ScreenshotsOfTheFixedScriptsKeepTheirPixels) {
             ASSERT_NE(got, 0u) << run.name << ": " << shot.file << " was not written";
             char hex[32];
             std::snprintf(hex, sizeof hex, "0x%016" PRIX64 "ull", got);
-            EXPECT_EQ(got, shot.hash) << run.name << ": " << shot.file << " now hashes to " << hex;
+            EXPECT_EQ(got, Expected(shot)) << run.name << ": " << shot.file << " now hashes to " << hex;
         }
         fs::remove_all(dir);
         fs::create_directories(dir);

@@ -1,12 +1,13 @@
 // tumble-replay as a user runs it: scripts in, dumps, screenshots and exit codes out.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,22 +22,6 @@ struct Outcome {
     int status = -1;
     std::string out, err;
 };
-
-struct Picture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool ReadPng(const fs::path& path, Picture* picture) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture->width = image.width;
-    picture->height = image.height;
-    picture->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
 
 class ReplayTest : public ::testing::Test {
 protected:
@@ -192,8 +177,8 @@ TEST_P(ReplayScenario, ShowsWhatItStates) {
     for (const Pixel& p : wanted.pixels) {
         SCOPED_TRACE("#pixel " + p.file + " " + std::to_string(p.x) + " " + std::to_string(p.y));
         ASSERT_TRUE(p.parsed) << "needs FILE X Y and a hex colour";
-        Picture shot;
-        ASSERT_TRUE(ReadPng(dir / p.file, &shot)) << "no such shot";
+        Test_Picture shot;
+        ASSERT_TRUE(Test_ReadPng(dir / p.file, &shot)) << "no such shot";
         ASSERT_LT((uint32_t)p.x, shot.width);
         ASSERT_LT((uint32_t)p.y, shot.height);
         const uint8_t* rgb = &shot.rgb[((size_t)p.y * shot.width + p.x) * 3];
@@ -256,6 +241,12 @@ TEST_F(ReplayTest, BadLinesAreReportedWithTheirNumber) {
         {"dir /tmp", "dir must come before the first event"},
         {"shot", "shot needs a file name"},
         {"dump   # no file", "dump needs a file name"},
+        {"gif", "gif needs a file name and a count of frames"},
+        {"gif clip.gif", "gif needs a file name and a count of frames"},
+        {"gif clip.gif 0", "gif needs a count of at least 1 frames, not '0'"},
+        {"gif clip.gif -2", "gif needs a count of at least 1 frames, not '-2'"},
+        {"gif clip.gif ten", "gif needs a count of at least 1 frames, not 'ten'"},
+        {"gif 30", "gif needs a file name and a count of frames"},
         {"quit now", "quit takes no arguments"},
     };
     for (const Case& c : cases) {
@@ -264,6 +255,7 @@ TEST_F(ReplayTest, BadLinesAreReportedWithTheirNumber) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err.rfind("3: " + c.message, 0), 0u) << run.err;
         EXPECT_FALSE(fs::exists(dir / "early.txt"));
+        EXPECT_FALSE(fs::exists(dir / "clip.gif"));
         EXPECT_EQ(run.out, "");
     }
 }
@@ -318,11 +310,101 @@ TEST_F(ReplayTest, ShotIsAPngOfTheProfilesSize) {
         fs::remove(dir / "screen.png");
         Outcome run = Replay(std::string(c.profile) + "frames 3\nshot screen.png\n");
         ASSERT_EQ(run.status, 0) << run.err;
-        Picture picture;
-        ASSERT_TRUE(ReadPng(dir / "screen.png", &picture));
+        Test_Picture picture;
+        ASSERT_TRUE(Test_ReadPng(dir / "screen.png", &picture));
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
     }
+}
+
+// A stylus event at buffer pixel (x, y), in window coordinates of a profile: 0 portrait,
+// 1 landscape (turned), 2 double resolution.
+std::string StylusAt(const char* event, int profile, int x, int y) {
+    int wx = profile == 1 ? y : profile == 2 ? 2 * x : x;
+    int wy = profile == 1 ? 239 - x : profile == 2 ? 2 * y : y;
+    return std::string(event) + " " + std::to_string(wx) + " " + std::to_string(wy) + "\n";
+}
+
+size_t Colours(const Test_Picture& picture) {
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
+        colours.insert((uint32_t)picture.rgb[i] << 16 | picture.rgb[i + 1] << 8 | picture.rgb[i + 2]);
+    return colours.size();
+}
+
+// Every frame of a clip is the shot of the same frame, pixel for pixel (a box falling,
+// the menu bar redrawn by a tab), and the 33 ms frames add up to the recorded time.
+TEST_F(ReplayTest, ClipFramesAreTheShotsOfTheSameFrames) {
+    struct Case {
+        const char* profile;
+        int frames;
+    };
+    const Case cases[] = {{"screen 240x320\n", 12}, {"screen 320x240\n", 5}, {"screen 480x640\n", 5}};
+    for (int k = 0; k < 3; k++) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.profile);
+        std::string script = std::string(c.profile) + StylusAt("down", k, 100, 40) + "frames 1\n" +
+                             StylusAt("move", k, 150, 80) + "frames 1\nup\nframes 1\n" +
+                             "gif clip.gif " + std::to_string(c.frames) + "\n";
+        for (int i = 1; i <= c.frames; i++) {
+            if (i == 2) script += StylusAt("down", k, 36, 308);  // the move tab
+            if (i == 3) script += "up\n";
+            script += "frames 1\nshot shot" + std::to_string(i) + ".png\n";
+        }
+        Outcome run = Replay(script);
+        ASSERT_EQ(run.status, 0) << run.err;
+
+        TestClip clip;
+        ASSERT_TRUE(Test_DecodeGif(Test_ReadFile(dir / "clip.gif"), &clip));
+        ASSERT_EQ((int)clip.frames.size(), c.frames);
+        int hundredths = 0;
+        for (int delay : clip.delays) {
+            EXPECT_TRUE(delay == 3 || delay == 4) << delay;
+            hundredths += delay;
+        }
+        EXPECT_LE(std::abs(hundredths * 10 - c.frames * 33), 10) << hundredths;
+        for (int i = 1; i <= c.frames; i++) {
+            SCOPED_TRACE(i);
+            Test_Picture shot;
+            ASSERT_TRUE(Test_ReadPng(dir / ("shot" + std::to_string(i) + ".png"), &shot));
+            ASSERT_LE(Colours(shot), 256u);
+            ASSERT_EQ((uint32_t)clip.width, shot.width);
+            ASSERT_EQ((uint32_t)clip.height, shot.height);
+            const std::vector<uint32_t>& frame = clip.frames[(size_t)i - 1];
+            size_t differ = 0;
+            for (size_t p = 0; p < frame.size(); p++) {
+                const uint8_t* rgb = &shot.rgb[3 * p];
+                differ += frame[p] != ((uint32_t)rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+            }
+            EXPECT_EQ(differ, 0u);
+        }
+        EXPECT_NE(clip.frames[0], clip.frames.back());  // the box fell
+    }
+}
+
+// A clip the destination refuses is reported like a shot, and leaves nothing behind:
+// neither a file under its name nor a temporary one beside it.
+TEST_F(ReplayTest, ClipThatCannotBeWrittenLeavesNothing) {
+    fs::create_directories(dir / "taken/inside");  // a folder holds the name
+    Outcome run = Replay("gif no/such/dir/a.gif 2\ngif taken 2\nframes 3\ndump ok.txt\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("1: cannot write no/such/dir/a.gif: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2: cannot write taken: "), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "ok.txt"));
+    EXPECT_TRUE(fs::is_directory(dir / "taken/inside"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"err.txt", "ok.txt", "out.txt", "script.replay", "taken", "tmp"}));
+}
+
+// The end of the script ends the program: a clip still recording keeps what it has.
+TEST_F(ReplayTest, ClipCutShortIsWrittenAndReported) {
+    Outcome run = Replay("gif short.gif 10\nframes 4\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("1: the clip short.gif has 4 of 10 frames"), std::string::npos) << run.err;
+    TestClip clip;
+    ASSERT_TRUE(Test_DecodeGif(Test_ReadFile(dir / "short.gif"), &clip));
+    EXPECT_EQ(clip.frames.size(), 4u);
 }
 
 // The virtual clock makes every run of a script the same, pixel for pixel.
@@ -344,6 +426,62 @@ TEST_F(ReplayTest, RunsAreDeterministic) {
     EXPECT_FALSE(shots[0].empty());
     EXPECT_EQ(dumps[0], dumps[1]);
     EXPECT_EQ(shots[0], shots[1]);
+}
+
+// A save or load that fails closes its page and says so over the world: the shot shows
+// the world and the bar as they were before the page opened, with only the notice box
+// above the bar added; the next tap (play/pause) works and ends the notice; no file
+// changes.
+TEST_F(ReplayTest, FailedSaveOrLoadTellsSoOverTheWorld) {
+    struct Case {
+        const char* what;
+        int button;  // x of the save tab's command
+        int files;   // Scene000.. holding no scene
+    };
+    const Case cases[] = {
+        {"save with every name taken", 36, 999},
+        {"load of a damaged file", 60, 1},
+    };
+    const int left = 40, top = 229, right = 200, bottom = 269;  // the notice box
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::path scenes = dir / "scenes";
+        fs::remove_all(scenes);
+        fs::create_directories(scenes);
+        for (int n = 0; n < k.files; n++) {
+            char name[32];
+            snprintf(name, sizeof name, "Scene%03d.scn", n);
+            Test_WriteFile(scenes / name, "damaged");
+        }
+        auto files = Test_Snapshot(scenes);
+
+        Outcome run = Replay("dir scenes\nframes 2\nshot world.png\n"
+                             "down 60 308\nframes 1\nup\nframes 1\n"
+                             "down " + std::to_string(k.button) + " 284\nframes 1\nup\nframes 3\n"
+                             "down 28 62\nframes 1\nup\nframes 10\nshot notice.png\n"
+                             "down 179 284\nframes 1\nup\nframes 1\nshot after.png\ndump -\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("state 0 "), std::string::npos) << "the tap paused the world:\n" << run.out;
+        EXPECT_EQ(Test_Snapshot(scenes), files);
+
+        Test_Picture world, notice, after;
+        ASSERT_TRUE(Test_ReadPng(dir / "world.png", &world));
+        ASSERT_TRUE(Test_ReadPng(dir / "notice.png", &notice));
+        ASSERT_TRUE(Test_ReadPng(dir / "after.png", &after));
+        int outside = 0, inside = 0, left_up = 0;
+        for (int y = 0; y < 320; y++) {
+            for (int x = 0; x < 240; x++) {
+                size_t at = ((size_t)y * 240 + x) * 3;
+                bool same = memcmp(&world.rgb[at], &notice.rgb[at], 3) == 0;
+                bool box = x >= left && x <= right && y >= top && y <= bottom;
+                (box ? inside : outside) += !same;
+                if (box) left_up += memcmp(&world.rgb[at], &after.rgb[at], 3) != 0;
+            }
+        }
+        EXPECT_EQ(outside, 0) << "the world and the bar, not the page";
+        EXPECT_GT(inside, 1000) << "the notice";
+        EXPECT_EQ(left_up, 0) << "the tap ended the notice";
+    }
 }
 
 // The scene directory: a given one is made if missing and kept; the default

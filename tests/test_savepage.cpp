@@ -268,7 +268,7 @@ TEST_F(SavePageTest, EmptyCellAfterAShorterListingChangesNothing) {
     taps = {Cell(12)};
     Gui_Load();
     EXPECT_EQ(nboxes, 3) << "nothing was loaded";
-    EXPECT_FALSE(noticeseen) << "an empty cell is no failure";
+    EXPECT_EQ(TakeNotice(), "") << "an empty cell is no failure";
 }
 
 // With Scene000 .. Scene998 taken the New File tile writes nothing, replaces nothing
@@ -283,7 +283,7 @@ TEST_F(SavePageTest, NewFileWithEveryNameTakenChangesNothingAndSaysSo) {
     taps = {Cell(0)};
     Gui_Save();
     EXPECT_EQ(Test_Snapshot(dir), before);
-    EXPECT_TRUE(noticeseen);
+    EXPECT_EQ(TakeNotice(), kNotSaved);
     ExpectClosed();
 }
 
@@ -300,15 +300,16 @@ TEST_F(SavePageTest, SaveAndLoadWithoutMemoryChangeNothing) {
         const char* what;
         void (*action)();
         Point tap;
+        std::string notice;
     };
     const Case cases[] = {
-        {"save as a new file", Gui_Save, Cell(0)},
-        {"save over a file", Gui_Save, Cell(1)},
-        {"load", Gui_Load, Cell(0)},
+        {"save as a new file", Gui_Save, Cell(0), kNotSaved},
+        {"save over a file", Gui_Save, Cell(1), kNotSaved},
+        {"load", Gui_Load, Cell(0), kNotLoaded},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        noticeseen = false;
+        TakeNotice();
         taps = {k.tap};
         alloc_calls = 0;
         alloc_fail_at = 0;
@@ -317,7 +318,7 @@ TEST_F(SavePageTest, SaveAndLoadWithoutMemoryChangeNothing) {
         save_alloc = calloc;
         EXPECT_EQ(Test_Snapshot(dir), before);
         EXPECT_EQ(nboxes, 3);
-        EXPECT_TRUE(noticeseen);
+        EXPECT_EQ(TakeNotice(), k.notice);
         EXPECT_EQ(save.boxdata, nullptr);
     }
 }
@@ -331,18 +332,18 @@ TEST_F(SavePageTest, LoadRestoresTheSceneAndADamagedFileLeavesItWithANotice) {
     taps = {Cell(2)};
     Gui_Load();
     EXPECT_EQ(nboxes, 3) << "the scene stays";
-    EXPECT_TRUE(noticeseen);
+    EXPECT_EQ(TakeNotice(), kNotLoaded);
     ExpectClosed();
     EXPECT_EQ(ZB_TextSlot[1][2].count, 0);
     EXPECT_EQ(zb_bg[1].prio, 1);
     EXPECT_EQ(undo.pos, pos) << "a refused load takes no undo step";
     EXPECT_EQ(undo.top, top);
 
-    noticeseen = false;
+    TakeNotice();
     taps = {Cell(0)};
     Gui_Load();
     EXPECT_EQ(nboxes, 1);
-    EXPECT_FALSE(noticeseen);
+    EXPECT_EQ(TakeNotice(), "");
     EXPECT_EQ(save.boxdata, nullptr);
     EXPECT_EQ(undo.pos, pos + 2) << "the states before and after the load";
     Undo_Undo();  // first back to the loaded state as recorded, then before the load

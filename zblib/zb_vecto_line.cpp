@@ -1,9 +1,9 @@
 // Vector lines: the window clip, the plain line and the anti-aliased (Wu) line.
+#include "zb_int128.h"
 #include "zb_vecto_internal.h"
 
 // Lines are clipped in 10-bit fixed point. Coordinates far off screen would overflow
 // 64 bits in the slope products, so such lines take the same steps in 128 bits.
-__extension__ typedef __int128 zb_wide;
 
 template <typename T>
 static int zb_clipline(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
@@ -59,7 +59,7 @@ int AjustLineLimits(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     const int32_t small = 1 << 20;
     auto near = [&](int32_t v) { return v > -small && v < small; };
     if (near(*x1) && near(*y1) && near(*x2) && near(*y2)) return zb_clipline<int64_t>(x1, y1, x2, y2);
-    return zb_clipline<zb_wide>(x1, y1, x2, y2);
+    return zb_clipline<zb_int128>(x1, y1, x2, y2);
 }
 
 // Orders the end points top first (the first given stays first on a tie) and clips.

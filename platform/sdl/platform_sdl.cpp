@@ -16,6 +16,7 @@
 
 #include "backend_common.h"
 #include "platform.h"
+#include "sdl_capture.h"
 #include "sdl_platform.h"
 
 namespace {
@@ -55,12 +56,15 @@ void Message(char* message, size_t size, const char* format, ...) {
     va_end(args);
 }
 
+// Exactly "1" .. "16": no sign, blanks, leading zeros or other bases.
 int ParseScale(const char* text) {
-    char* end = nullptr;
-    long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 16) return 0;
-    scale = (int)value;
-    return 1;
+    for (int f = 1; f <= 16; f++) {
+        if (std::to_string(f) == text) {
+            scale = f;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // ---- Recording ----------------------------------------------------------------
@@ -130,6 +134,8 @@ SDL_Rect Viewport(int* factor) {
     return SDL_Rect{(ow - windoww * f) / 2, (oh - windowh * f) / 2, windoww * f, windowh * f};
 }
 
+SdlPicture Picture() { return SdlPicture{picture.data(), windoww, windowh}; }
+
 void Render() {
     if (!renderer) return;
     int factor;
@@ -198,6 +204,8 @@ void StylusUp() {
 }
 
 void Translate(const SDL_Event& ev) {
+    bool iskey = ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP;
+    if (iskey && SdlCapture_Key(ev.key, window, Picture())) return;  // never the program's
     int32_t x, y;
     switch (ev.type) {
     case SDL_QUIT:
@@ -246,6 +254,7 @@ void Translate(const SDL_Event& ev) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (ev.key.repeat) break;  // a held key is one press, as the handheld's buttons are
         int32_t key = VirtualKey(ev.key.keysym.sym);
         if (key) Push(ev.type == SDL_KEYDOWN ? PLATFORM_KEY_DOWN : PLATFORM_KEY_UP, 0, 0, key);
         break;
@@ -417,6 +426,7 @@ int Platform_OpenWindow(int32_t width, int32_t height, const char* title, Platfo
 
 void Platform_CloseWindow() {
     if (!window) return;
+    SdlCapture_Stop(window);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
@@ -440,7 +450,10 @@ void Platform_Present(const uint16_t* source, int32_t left, int32_t top, int32_t
     Render();
 }
 
-void Platform_FrameEnd() { ++frameends; }
+void Platform_FrameEnd() {
+    ++frameends;
+    SdlCapture_FrameEnd(window, Picture());
+}
 
 const char* Platform_DataDir() {
     if (datadirknown) return datadir.empty() ? nullptr : datadir.c_str();

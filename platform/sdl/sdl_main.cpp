@@ -8,10 +8,14 @@
 #include "tumble_version.h"
 
 static const char kUsage[] =
-    "usage: tumble [--help | --version]\n"
+    "usage: tumble [--help | --version | FILE.scn]\n"
     "\n"
     "Tumble, a two-dimensional rigid-body physics sandbox. Draw boxes and circles with\n"
     "the mouse (the stylus), pin and link them, and press Enter to play or pause.\n"
+    "\n"
+    "With FILE.scn, Tumble starts with that scene loaded, checked as the load page\n"
+    "checks a scene; a file it cannot load is reported and the world starts empty.\n"
+    "The file is only read: saves go to the scene directory as always.\n"
     "\n"
     "environment:\n"
     "  TUMBLE_SCREEN    screen profile: 240x320 (default), 320x240 (rotated), 480x640 (doubled)\n"
@@ -19,7 +23,17 @@ static const char kUsage[] =
     "  TUMBLE_DATA_DIR  scene directory (default: $XDG_DATA_HOME/tumble/ or ~/.local/share/tumble/)\n"
     "  TUMBLE_RECORD    write the session's input to this file as a tumble-replay script\n"
     "\n"
+    "keys: Enter plays or pauses; Print Screen saves a picture of the screen, and F12 or\n"
+    "Shift+Print Screen starts and stops a clip, both into the pictures folder.\n"
+    "\n"
     "Without a display, run scripted sessions with tumble-replay SCRIPT.\n";
+
+// A scene file named on the command line: kept for the start, or refused in one line
+// and the world starts empty.
+static void StartFrom(const char* path) {
+    char why[640];
+    if (!Save_StartFromFile(path, why, sizeof why)) fprintf(stderr, "tumble: %s; starting with an empty world\n", why);
+}
 
 int main(int argc, char** argv) {
     if (argc > 2) {
@@ -35,8 +49,11 @@ int main(int argc, char** argv) {
             printf("tumble %s\n", TUMBLE_VERSION);
             return 0;
         }
-        fprintf(stderr, "tumble: unknown argument '%s' (see tumble --help)\n", argv[1]);
-        return 2;
+        if (argv[1][0] == '-') {
+            fprintf(stderr, "tumble: unknown argument '%s' (see tumble --help)\n", argv[1]);
+            return 2;
+        }
+        StartFrom(argv[1]);
     }
 
     char message[512];

@@ -1,10 +1,11 @@
 // Taps for the save and load pages, which run a frame loop of their own: the frame-end
-// hook gives one queued tap every third refresh, so that each is a new press, and
-// notes whether the page showed its notice.
+// hook gives one queued tap every third refresh, so that each is a new press. A failed
+// save or load leaves its notice over the world once the page has closed.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "ZBlib.h"
 #include "app.h"
@@ -21,11 +22,31 @@ inline const Point kNext = {150, 308};
 
 inline std::deque<Point> taps;
 inline int hookframes;
-inline bool noticeseen;
+
+inline const std::string kNotSaved = "Not saved: The scene could not be saved";
+inline const std::string kNotLoaded = "Not loaded: The file could not be loaded";
+
+inline std::string DescriptionText(uint8_t slot) {
+    const ZB_Text& text = ZB_TextSlot[zb_textinfo.layer][slot];
+    std::string s;
+    for (int32_t k = 0; k < text.count; k++) s += (char)text.letters[k].c;
+    return s;
+}
+
+// The notice up over the world as "TITLE: TEXT", "" when none is. Taking it hides the
+// box, as the next tap would, so that every case sees only its own notice.
+inline std::string TakeNotice() {
+    ZB_Text* slots = ZB_TextSlot[zb_textinfo.layer];
+    if (!description_vecto || description_vecto->alpha == 0 || slots[0].alpha == 0 || slots[0].count == 0)
+        return "";
+    description_vecto->alpha = 0;
+    slots[0].alpha = 0;
+    slots[1].alpha = 0;
+    return DescriptionText(0) + ": " + DescriptionText(1);
+}
 
 // The frame-end hook (Headless_SetFrameEndHook) that feeds `taps` to the page.
 inline void TapHook() {
-    if (ZB_TextSlot[1] && ZB_TextSlot[1][2].count > 0 && zb_bg[15].alpha == 32) noticeseen = true;
     if (++hookframes % 3 != 0 || taps.empty()) return;
     Point p = taps.front();
     taps.pop_front();
@@ -57,7 +78,6 @@ inline void StartPages(MyDestructionListener* listener) {
     stylusheld = 0;
     taps.clear();
     hookframes = 0;
-    noticeseen = false;
     Headless_SetFrameEndHook(TapHook);
     fat_files = fat_systemfiles;
 }

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gif_lib.h>
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -144,6 +147,64 @@ std::map<std::string, std::vector<uint8_t>> Test_Snapshot(const fs::path& dir) {
     return files;
 }
 
+namespace {
+
+struct GifSource {
+    const std::string* bytes;
+    size_t at;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* out, int size) {
+    auto* source = static_cast<GifSource*>(gif->UserData);
+    size_t n = std::min((size_t)size, source->bytes->size() - source->at);
+    memcpy(out, source->bytes->data() + source->at, n);
+    source->at += n;
+    return (int)n;
+}
+
+// Draws one decoded image over the canvas.
+void DrawGifImage(const GifFileType* gif, int i, std::vector<uint32_t>* canvas, int* delay) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control = {};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(const_cast<GifFileType*>(gif), i, &control);
+    *delay = control.DelayTime;
+    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; y++) {
+        for (int x = 0; x < d.Width; x++) {
+            int index = image.RasterBits[(size_t)y * d.Width + x];
+            bool inside = d.Left + x < gif->SWidth && d.Top + y < gif->SHeight && index < map->ColorCount;
+            if (index == control.TransparentColor || !inside) continue;
+            const GifColorType& c = map->Colors[index];
+            (*canvas)[(size_t)(d.Top + y) * gif->SWidth + d.Left + x] = (uint32_t)c.Red << 16 | c.Green << 8 | c.Blue;
+        }
+    }
+}
+
+}  // namespace
+
+bool Test_DecodeGif(const std::string& bytes, TestClip* clip) {
+    GifSource source = {&bytes, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, ReadGifBytes, &error);
+    if (!gif) return false;
+    bool ok = DGifSlurp(gif) == GIF_OK;
+    if (ok) {
+        clip->width = gif->SWidth;
+        clip->height = gif->SHeight;
+        std::vector<uint32_t> canvas((size_t)gif->SWidth * gif->SHeight, 0);
+        for (int i = 0; i < gif->ImageCount; i++) {
+            int delay = 0;
+            DrawGifImage(gif, i, &canvas, &delay);
+            clip->frames.push_back(canvas);
+            clip->delays.push_back(delay);
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return ok;
+}
+
 void Test_WritePng(const char* path, const uint16_t* pixels, int width, int height, int stride) {
     FILE* fp = fopen(path, "wb");
     ASSERT_NE(fp, nullptr) << path;
@@ -166,4 +227,15 @@ void Test_WritePng(const char* path, const uint16_t* pixels, int width, int heig
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     fclose(fp);
+}
+
+bool Test_ReadPng(const fs::path& path, Test_Picture* picture) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture->width = image.width;
+    picture->height = image.height;
+    picture->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
 }

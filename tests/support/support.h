@@ -1,5 +1,5 @@
 // Helpers the test suites share: starting a bare world, running programs and
-// reading their files, snapshots of a directory, and writing a picture as a PNG.
+// reading their files, snapshots of a directory, and writing and reading PNG pictures.
 #pragma once
 
 #include <sys/types.h>
@@ -44,6 +44,26 @@ std::string Test_StartXvfb(pid_t* pid, const std::string& log, int seconds);
 // entry that comes or goes is seen without reading from a device or a pipe.
 std::map<std::string, std::vector<uint8_t>> Test_Snapshot(const std::filesystem::path& dir);
 
+// An animated GIF as a viewer shows it: every frame drawn over the ones before
+// (transparent pixels keep what was there), as 0xRRGGBB pixels, with its delay in
+// hundredths of a second.
+struct TestClip {
+    int width = 0, height = 0;
+    std::vector<std::vector<uint32_t>> frames;
+    std::vector<int> delays;
+};
+
+// Decodes a GIF file's bytes with giflib; false when giflib cannot read them.
+bool Test_DecodeGif(const std::string& bytes, TestClip* clip);
+
 // Writes `height` rows of `width` RGB565 pixels, `stride` pixels apart, as an 8-bit RGB
 // PNG (each channel scaled to 0..255); a test failure when the file cannot be made.
 void Test_WritePng(const char* path, const uint16_t* pixels, int width, int height, int stride);
+
+// A PNG file read as 8-bit RGB, three bytes a pixel, row by row.
+struct Test_Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+// False when the file cannot be read as a PNG.
+bool Test_ReadPng(const std::filesystem::path& path, Test_Picture* picture);

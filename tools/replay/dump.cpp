@@ -1,4 +1,4 @@
-// The scene state as text, as a replay's dump writes it.
+// What a replay dumps: the scene state as text.
 #include "app.h"
 #include "replay.h"
 

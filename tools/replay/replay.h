@@ -15,6 +15,7 @@ enum ReplayOp {
     REPLAY_EVENT,   // queue an input event for the next message pump
     REPLAY_FRAMES,  // let N refreshes run
     REPLAY_SHOT,    // write the screen as a PNG
+    REPLAY_GIF,     // record the next N refreshes as an animated GIF
     REPLAY_DUMP,    // write the scene state
     REPLAY_QUIT,    // close the window
 };
@@ -23,13 +24,15 @@ struct ReplayCommand {
     int32_t line;         // 1-based line of the script, for messages
     ReplayOp op;
     PlatformEvent event;  // REPLAY_EVENT
-    int64_t frames;       // REPLAY_FRAMES, at least 1
-    std::string file;     // REPLAY_SHOT, REPLAY_DUMP ("-" = standard output)
+    int64_t frames;       // REPLAY_FRAMES, REPLAY_GIF: at least 1
+    std::string file;     // REPLAY_SHOT, REPLAY_GIF, REPLAY_DUMP ("-" = standard output)
 };
 
 struct ReplayScript {
     int32_t width = 240, height = 320;  // screen profile
     std::string dir;                     // scene directory; empty = a fresh temporary one
+    std::string scene;                   // scene file to start with, as `tumble FILE`; empty = none
+    int32_t scene_line = 0;              // its line, for the message when it is refused
     std::vector<ReplayCommand> commands;
 };
 
@@ -39,5 +42,3 @@ bool Replay_ParseScript(FILE* in, ReplayScript* script, std::string* error);
 // Writes the scene state; frame = refreshes run by the script so far.
 void Replay_WriteDump(FILE* out, int64_t frame);
 
-// Writes the window's picture (rows of width pixels, RGB565) as an 8-bit RGB PNG.
-bool Replay_WritePng(const char* path, const uint16_t* picture, int32_t width, int32_t height);

@@ -73,18 +73,22 @@ static std::string ParseLine(const std::string& line, int32_t number, bool* runn
     ReplayCommand command = {};
     command.line = number;
 
-    if (name == "screen" || name == "dir") {
-        // Both are fixed when the program starts, before the script's first event.
+    if (name == "screen" || name == "dir" || name == "scene") {
+        // All three are fixed when the program starts, before the script's first event.
         if (*running) return name + " must come before the first event";
         if (name == "screen") {
             if (args != 1) return "screen needs one profile: 240x320, 320x240 or 480x640";
             if (!Backend_ParseScreen(words[1], &script->width, &script->height))
                 return "unknown screen profile '" + words[1] + "' (240x320, 320x240 or 480x640)";
-        } else {
+        } else if (name == "dir") {
             std::string dir = RestOfLine(line, name);
             if (dir.empty()) return "dir needs a path";
             if (dir.back() != '/') dir += '/';
             script->dir = dir;
+        } else {
+            script->scene = RestOfLine(line, name);
+            script->scene_line = number;
+            if (script->scene.empty()) return "scene needs a file name";
         }
         return "";
     }
@@ -118,6 +122,14 @@ static std::string ParseLine(const std::string& line, int32_t number, bool* runn
         command.file = RestOfLine(line, name);
         if (command.file.empty()) return name + " needs a file name";
         command.op = name == "shot" ? REPLAY_SHOT : REPLAY_DUMP;
+    } else if (name == "gif") {
+        // The count is the last word, so that the file name may contain spaces.
+        if (args < 2) return "gif needs a file name and a count of frames";
+        if (!ParseInteger(words.back(), 10, 1, INT32_MAX, &command.frames))
+            return "gif needs a count of at least 1 frames, not '" + words.back() + "'";
+        std::string rest = RestOfLine(line, name);
+        command.file = RestOfLine(rest.substr(0, rest.size() - words.back().size()), "");
+        command.op = REPLAY_GIF;
     } else if (name == "quit") {
         if (args != 0) return "quit takes no arguments";
         command.op = REPLAY_QUIT;
