@@ -408,6 +408,10 @@ int Save_OpenStartScene();
 int FatSave(const char* name);
 // Reads ZB_Path + name into `save`: 1 when read and valid, 0 (save unchanged) if not.
 int FatLoad(const char* name);
+// Whether a file image would load: the parse of FatLoad and the check of the scene's
+// records that restoring it makes.
+enum { SAVE_IMAGE_OK, SAVE_IMAGE_DAMAGED, SAVE_IMAGE_UNSOUND };
+int Save_CheckImage(const uint8_t* data, size_t size);
 // Reads the miniature of ZB_Path + name into miniview: 1 when read, 0 if not.
 int FatPreview(const char* name);
 // The rest of a file image after its version word, into *out; 1 when valid.

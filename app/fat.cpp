@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app.h"
+#include "platform.h"
 
 save_type save;
 char filenames[SAVE_NFILES][SAVE_NAMELEN];
@@ -47,14 +48,25 @@ static int SysClose(int fd) { return close(fd); }
 static int SysRemove(const char* path) { return unlink(path); }
 
 // Without replacing: renameat2 where the file system has it, else a hard link (which
-// fails when the target exists) followed by removing the old name.
+// fails when the target exists) followed by removing the old name. Where the C library
+// has no renameat2 (a web page's), the file system has no hard links either, and it
+// belongs to this program alone: nothing can make the target between the look and the
+// rename.
 static int SysRename(const char* from, const char* to, int noreplace) {
     if (!noreplace) return rename(from, to);
+#ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
     if (link(from, to) != 0) return -1;
     unlink(from);
     return 0;
+#else
+    if (access(to, F_OK) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from, to);
+#endif
 }
 
 const fat_fileops fat_systemfiles = {SysOpen, SysRead, SysWrite, SysSync, SysClose, SysRename, SysRemove};
@@ -484,7 +496,9 @@ static int WriteReplacing(const char* name, const uint8_t* data, size_t size, in
     ok = fat_files.close(fd) == 0 && ok;
     if (ok && fat_files.rename(temp, path, noreplace) == 0) {
         SyncDirectory();
-        return WRITE_DONE;
+        // Where files live in a store of their own (a browser's), the save is done
+        // only once the store has taken it.
+        return Platform_SyncFiles() ? WRITE_DONE : WRITE_FAILED;
     }
     int exists = ok && errno == EEXIST;
     fat_files.remove(temp);
@@ -560,6 +574,15 @@ int FatLoad(const char* name) {
     Save_Free(&save);
     save = parsed;
     return 1;
+}
+
+int Save_CheckImage(const uint8_t* data, size_t size) {
+    if (size > SAVE_MAXFILE) return SAVE_IMAGE_DAMAGED;
+    save_type parsed = {};
+    if (!Save_Parse(data, size, &parsed)) return SAVE_IMAGE_DAMAGED;
+    int sound = Save_CheckScene(parsed.nbox, parsed.boxdata, parsed.njoint, parsed.jointdata);
+    Save_Free(&parsed);
+    return sound ? SAVE_IMAGE_OK : SAVE_IMAGE_UNSOUND;
 }
 
 int FatPreview(const char* name) {

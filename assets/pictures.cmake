@@ -25,6 +25,7 @@ file(GLOB GIFGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/gifgen/*.cp
 add_executable(tumble-gifgen ${GIFGEN_SOURCES})
 target_link_libraries(tumble-gifgen PRIVATE GIF::GIF PNG::PNG)
 target_compile_options(tumble-gifgen PRIVATE ${TUMBLE_WARNINGS})
+tumble_node_tool(tumble-gifgen)
 
 add_custom_target(pictures
   COMMAND tumble-gifgen gif ${CMAKE_CURRENT_SOURCE_DIR} ${picture_sources}

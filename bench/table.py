@@ -97,6 +97,34 @@ for size in (128, 256, 1024):
     t = ns(f"BM_Thumbnail/{size}/real_time")
     row(f"thumbnail of a scene, {size} px", fmt_time(t), ratio(t, start), "× the bare start; one process a scene")
 
+step = ns("BM_PhysicsStepFullScene/iterations:300/repeats:1")
+row("physics step, full scene (Debian's libbox2d)", fmt_time(step), ratio(step, frame), "× whole frame")
+source_json = os.path.join(out, "box2d-source.json")
+if os.path.exists(source_json):
+    b = next(b for b in json.load(open(source_json))["benchmarks"] if b["name"].startswith("BM_PhysicsStepFullScene"))
+    t = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+    row("physics step, Box2D built from its source", fmt_time(t), ratio(t, step), "× Debian's libbox2d")
+
+web = pairs(os.path.join(out, "web.txt"))
+if web:
+    ms = lambda key: web[key] * 1e6
+    native_frame = ms("native_frame_ms")
+    row("frame, full scene, native tumble-replay", fmt_time(native_frame), "1.00", "the native build")
+    row("frame, full scene, in Chromium", fmt_time(ms("web_frame_ms")), ratio(ms("web_frame_ms"), native_frame),
+        "× native (goal ≤ 2)")
+    row("frame, full scene, tumble-replay under Node", fmt_time(ms("node_frame_ms")), ratio(ms("node_frame_ms"), native_frame),
+        "× native")
+    kb = lambda key: f"{web[key] / 1024:.0f} KB"
+    row("first visit, plain (wasm, script, page, icons)", kb("first_visit_bytes"), "", f"tumble.wasm {kb('wasm_bytes')}")
+    row("first visit, gzip -9", kb("first_visit_gzip_bytes"), f"{web['first_visit_gzip_bytes'] / 400 / 1024 * 100:.0f}%",
+        "of 400 KB (goal ≤ 100%)")
+    startup = ms("native_startup_ms")
+    row("native start-up to exit (tumble-replay)", fmt_time(startup), "1.00", "the native start-up")
+    row("navigation to first frame, first visit", fmt_time(ms("web_first_frame_ms")), ratio(ms("web_first_frame_ms"), startup),
+        "× native start-up")
+    row("navigation to first frame, from the service worker", fmt_time(ms("web_first_frame_cached_ms")),
+        ratio(ms("web_first_frame_cached_ms"), startup), "× native start-up")
+
 cg = pairs(os.path.join(out, "callgrind.txt"))
 if cg:
     budget = 400e6 / 30

@@ -4,33 +4,11 @@
 # scenes. Everything lands under share/ beside bin/, where tumble looks for the
 # examples when it makes a new user's scene directory.
 
-# The icon is the sandbox's own picture: tumble-replay draws data/icon.replay, and
-# tumble-icongen cuts the 64 x 64 square at (88, 100) out of the shot at each size.
-add_executable(tumble-icongen ${CMAKE_SOURCE_DIR}/tools/icongen/icongen.cpp
-                              ${CMAKE_SOURCE_DIR}/tools/gifgen/pngwrite.cpp)
-target_include_directories(tumble-icongen PRIVATE ${CMAKE_SOURCE_DIR}/tools/gifgen)
-target_link_libraries(tumble-icongen PRIVATE PNG::PNG)
-target_compile_options(tumble-icongen PRIVATE ${TUMBLE_WARNINGS})
-
-set(TUMBLE_ICON_SIZES 48 64 128)
-set(icon_dir ${CMAKE_BINARY_DIR}/data)
-set(icon_shot ${icon_dir}/icon-shot.png)
-file(MAKE_DIRECTORY ${icon_dir})  # the working directory of the shot
-add_custom_command(OUTPUT ${icon_shot}
-  COMMAND tumble-replay ${CMAKE_SOURCE_DIR}/data/icon.replay
-  WORKING_DIRECTORY ${icon_dir}
-  DEPENDS tumble-replay ${CMAKE_SOURCE_DIR}/data/icon.replay
-  COMMENT "Drawing the icon's picture with tumble-replay"
-  VERBATIM)
-set(icons)
-foreach(size ${TUMBLE_ICON_SIZES})
-  set(icon ${icon_dir}/tumble-${size}.png)
-  add_custom_command(OUTPUT ${icon}
-    COMMAND tumble-icongen ${icon_shot} 88 100 64 ${icon} ${size}
-    DEPENDS tumble-icongen ${icon_shot}
-    VERBATIM)
-  list(APPEND icons ${icon})
-  install(FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME tumble.png)
+include(${CMAKE_SOURCE_DIR}/cmake/Icons.cmake)
+tumble_icons(icons 48 64 128)
+foreach(size 48 64 128)
+  install(FILES ${CMAKE_BINARY_DIR}/data/tumble-${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
+          RENAME tumble.png)
 endforeach()
 
 # Man pages are installed compressed, as Debian keeps them.

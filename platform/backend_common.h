@@ -1,11 +1,13 @@
-// What the SDL and the headless backend share: the repaints they hold until the input
-// has been handled, the copy of a frame's area into the window's picture (and which
-// part of it changed), and the names of replay scripts (screen profiles, keys), which
-// the SDL recording writes and tumble-replay reads.
+// What the backends share: the repaints they hold until the input has been handled,
+// their delivery and what closing the window leaves, the copy of a frame's area into
+// the window's picture (and which part of it changed), and the names of replay
+// scripts (screen profiles, keys), which the SDL recording writes and tumble-replay
+// reads.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +44,22 @@ inline PlatformEvent Backend_NextPaint(std::vector<BackendRect>& pending) {
     e.right = r.right;
     e.bottom = r.bottom;
     return e;
+}
+
+// Hands every waiting repaint to the window procedure at once (a screenshot's).
+inline void Backend_DeliverRepaints(std::vector<BackendRect>& pending, PlatformWindowProc proc) {
+    while (!pending.empty() && proc) {
+        PlatformEvent e = Backend_NextPaint(pending);
+        proc(&e);
+    }
+}
+
+// What closing the window leaves: no repaint waiting, and the quit event queued.
+inline void Backend_WindowClosed(std::vector<BackendRect>& pending, std::deque<PlatformEvent>& queue) {
+    pending.clear();
+    PlatformEvent quit{};
+    quit.type = PLATFORM_QUIT;
+    queue.push_back(quit);
 }
 
 // Clips `area` to a width x height window. False when none of it is inside.

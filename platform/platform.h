@@ -1,8 +1,9 @@
 // The few services the framework needs from the system it runs on.
 //
-// Two implementations: platform/sdl (a real window through SDL2) and
-// platform/headless (a virtual clock, scripted events, an in-memory screen).
-// Nothing above this layer includes a system or SDL header.
+// Three implementations: platform/sdl (a real window through SDL2),
+// platform/headless (a virtual clock, scripted events, an in-memory screen) and
+// platform/web (a canvas in a web page, through Emscripten). Nothing above this layer
+// includes an SDL or Emscripten header.
 #pragma once
 
 #include <cstdint>
@@ -70,3 +71,8 @@ void Platform_FrameEnd();
 
 // The directory for the user's files, ending in '/', created when needed; null if none.
 const char* Platform_DataDir();
+
+// Makes the changes to the user's files so far last: a no-op where the file system
+// is the disk, the write-back to the browser's storage in a web page. 0 when that
+// failed (the files are then lost when the page goes away).
+int Platform_SyncFiles();

@@ -121,11 +121,14 @@ std::vector<ShotScript> Scripts() {
              "down 150 160\nframes 1\nmove 70 190\nframes 1\nup\nframes 1\n"
              "frames 40\nshot playing_40.png\nframes 60\nshot playing_100.png\n",
          {{"playing_40.png", 0x4A0F21F48C03C4C0ull}, {"playing_100.png", 0x7D09D2DA9089DE2Full}}},
+        // Changed when sinf, cosf and atan2f became the double functions rounded
+        // (zblib/zb_libm.cpp), so that the web build runs scenes as the desktop does:
+        // a pile this tall settles differently after one value rounded otherwise.
         {"the full scene", FullScene(),
          {{"full_0.png", 0x43765781490FCFDAull},
-          {"full_100.png", 0x75CA4DB4EEBAA172ull, 0x827D5190B244B677ull},
-          {"full_300.png", 0x475FF919F252CFCEull, 0xFC0D81F3E4DC5724ull},
-          {"full_released.png", 0x3EB62CE798AAE576ull, 0x89F5F9ECC0BEB4D8ull}}},
+          {"full_100.png", 0xA04BC1FCAA4B0474ull, 0x827D5190B244B677ull},
+          {"full_300.png", 0x9B63251B776C4C15ull, 0x6DB01DA0449FDED9ull},
+          {"full_released.png", 0xA6B045E999931BEFull, 0x31CC41A4DAFB8DA2ull}}},
     };
 }
 

@@ -159,7 +159,7 @@ void ZB_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* 
     const int8_t* widths = f->widths;
     auto adv = [&](uint8_t c) -> int32_t { return (uint8_t)(spacing + widths[c]); };
     const int32_t h = f->height;
-    const int32_t wspace = widths[' '];
+    const int32_t wspace = widths[(uint8_t)' '];
     int32_t cx = x1, cy = y1;
     int32_t s = 0;  // first letter of the current line
     bool stopped = false;

@@ -73,10 +73,7 @@ void Platform_CloseWindow() {
     if (!windowopen) return;
     windowopen = false;
     windowproc = nullptr;
-    pending.clear();
-    PlatformEvent quit{};
-    quit.type = PLATFORM_QUIT;
-    queue.push_back(quit);
+    Backend_WindowClosed(pending, queue);
 }
 
 void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -117,10 +114,7 @@ const uint16_t* Headless_Screen(int32_t* width, int32_t* height) {
 }
 
 void Headless_DeliverRepaint() {
-    while (!pending.empty() && windowproc) {
-        PlatformEvent e = Backend_NextPaint(pending);
-        windowproc(&e);
-    }
+    Backend_DeliverRepaints(pending, windowproc);
 }
 
 int Headless_WindowOpen() { return windowopen ? 1 : 0; }
@@ -144,3 +138,5 @@ void Headless_Reset() {
 
 uint32_t Headless_SleepCount() { return sleeps; }
 uint32_t Headless_PollCount() { return idlepolls; }
+
+int Platform_SyncFiles() { return 1; }

@@ -507,3 +507,5 @@ const char* Platform_DataDir() {
         CopyExamples(datadir);  // a directory that existed is never touched
     return datadir.c_str();
 }
+
+int Platform_SyncFiles() { return 1; }

@@ -1,0 +1,113 @@
+// The web build's figures for bench/run, as "key value" lines: the full scene's frame
+// in headless Chromium, under Node and natively (tumble-replay); the bytes of a first
+// visit, plain and gzip; navigation to the first frame against the native start-up.
+//
+//   node bench/web.mjs NATIVE_TUMBLE_REPLAY   (after scripts/web --no-serve)
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import { NODE_REPLAY, SITE, SOURCE, launchChromium, serveSite } from '../tests/web/support.mjs';
+
+const native = path.resolve(process.argv[2] || path.join(SOURCE, 'build-bench/tools/tumble-replay'));
+const REPEATS = 5;
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const say = (key, value) => console.log(`${key} ${value}`);
+
+// The full scene up to its built state, and the 300 played frames after it.
+const full = fs.readFileSync(path.join(SOURCE, 'bench/full_scene.replay'), 'utf8').replace(/^quit$/m, '');
+const built = full.slice(0, full.indexOf('# built'));
+
+// Milliseconds of one run of a script through a tumble-replay.
+function timed(command, args, script) {
+  const start = process.hrtime.bigint();
+  const run = spawnSync(command, [...args, '-'], { input: script, stdio: ['pipe', 'ignore', 'inherit'] });
+  if (run.status !== 0) throw new Error(`${command} failed`);
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+// A frame: the run with the 300 frames less the run without them, over 300.
+function replayFrame(command, args) {
+  const frames = [];
+  for (let i = 0; i < REPEATS; i++) frames.push((timed(command, args, full) - timed(command, args, built)) / 300);
+  return median(frames);
+}
+
+say('native_frame_ms', replayFrame(native, []).toFixed(3));
+say('node_frame_ms', replayFrame(process.execPath, [NODE_REPLAY]).toFixed(3));
+say('native_startup_ms', median(Array.from({ length: REPEATS }, () => timed(native, [], 'quit\n'))).toFixed(1));
+
+// What a first visit fetches: the files the service worker keeps.
+const sw = fs.readFileSync(path.join(SITE, 'sw.js'), 'utf8');
+const files = JSON.parse(sw.match(/const FILES = (\[[^\]]*\])/)[1].replace(/'/g, '"')).map((f) => (f === './' ? 'index.html' : f));
+let plain = 0, gzip = 0;
+for (const file of [...new Set(files), 'sw.js']) {
+  const bytes = fs.readFileSync(path.join(SITE, file));
+  plain += bytes.length;
+  gzip += zlib.gzipSync(bytes, { level: 9 }).length;
+}
+say('first_visit_bytes', plain);
+say('first_visit_gzip_bytes', gzip);
+say('wasm_bytes', fs.statSync(path.join(SITE, 'tumble.wasm')).size);
+
+// In Chromium: navigation to the first frame shown, on a first visit and on a later one
+// (from the service worker's copies); then the full scene run in the page.
+const server = await serveSite();
+const browser = await launchChromium();
+const firstFrame = async (page) => {
+  await page.waitForFunction(() => window.Module && Module.page.firstFrame !== undefined, { timeout: 30000 });
+  return page.evaluate(() => Module.page.firstFrame);
+};
+const cold = [], warm = [];
+for (let i = 0; i < REPEATS; i++) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(server.url);
+  cold.push(await firstFrame(page));
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();
+  warm.push(await firstFrame(page));
+  await context.close();
+}
+say('web_first_frame_ms', median(cold).toFixed(1));
+say('web_first_frame_cached_ms', median(warm).toFixed(1));
+
+// The script's commands run from the page's frame-end hook on the virtual clock, so
+// nothing waits: the time between the "frames 300" command and the next is 300 frames'
+// work (tools, step, UpdateAll, composition and the canvas).
+const frames = [];
+for (let i = 0; i < REPEATS; i++) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument((script) => {
+    const commands = script.split('\n').map((l) => l.replace(/#.*/, '').trim().split(/\s+/)).filter((w) => w[0]);
+    const TYPES = { down: 0, move: 1, up: 2 };
+    const run = { next: 0, left: 0, started: false, closed: false, times: [] };
+    window.tumbleRun = run;
+    window.tumbleTest = {
+      frameEnd(M) {
+        if (run.closed) return;
+        if (run.started && --run.left > 0) return;
+        run.started = true;
+        while (run.next < commands.length) {
+          const [op, a, b] = commands[run.next++];
+          run.times.push([op, a, performance.now()]);
+          if (op in TYPES) M._Web_PushEvent(TYPES[op], Number(a) || 0, Number(b) || 0, 0);
+          else if (op === 'frames') { run.left = Number(a); return; }
+        }
+        M._Web_PushEvent(6, 0, 0, 0);
+        run.closed = true;
+      },
+    };
+  }, full);
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.tumbleRun.closed, { timeout: 120000, polling: 200 });
+  const times = await page.evaluate(() => window.tumbleRun.times);
+  const at = times.findIndex(([op, a]) => op === 'frames' && a === '300');
+  frames.push((times[at + 1][2] - times[at][2]) / 300);
+  await context.close();
+}
+say('web_frame_ms', median(frames).toFixed(3));
+await browser.close();
+await server.close();
