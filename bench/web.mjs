@@ -1,6 +1,7 @@
 // The web build's figures for bench/run, as "key value" lines: the full scene's frame
-// in headless Chromium, under Node and natively (tumble-replay); the bytes of a first
-// visit, plain and gzip; navigation to the first frame against the native start-up.
+// in headless Chromium (also while a clip records), under Node and natively
+// (tumble-replay); the bytes of a first visit, plain and gzip; navigation to the first
+// frame against the native start-up.
 //
 //   node bench/web.mjs NATIVE_TUMBLE_REPLAY   (after scripts/web --no-serve)
 import { spawnSync } from 'node:child_process';
@@ -75,39 +76,49 @@ say('web_first_frame_cached_ms', median(warm).toFixed(1));
 
 // The script's commands run from the page's frame-end hook on the virtual clock, so
 // nothing waits: the time between the "frames 300" command and the next is 300 frames'
-// work (tools, step, UpdateAll, composition and the canvas).
-const frames = [];
-for (let i = 0; i < REPEATS; i++) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.evaluateOnNewDocument((script) => {
-    const commands = script.split('\n').map((l) => l.replace(/#.*/, '').trim().split(/\s+/)).filter((w) => w[0]);
-    const TYPES = { down: 0, move: 1, up: 2 };
-    const run = { next: 0, left: 0, started: false, closed: false, times: [] };
-    window.tumbleRun = run;
-    window.tumbleTest = {
-      frameEnd(M) {
-        if (run.closed) return;
-        if (run.started && --run.left > 0) return;
-        run.started = true;
-        while (run.next < commands.length) {
-          const [op, a, b] = commands[run.next++];
-          run.times.push([op, a, performance.now()]);
-          if (op in TYPES) M._Web_PushEvent(TYPES[op], Number(a) || 0, Number(b) || 0, 0);
-          else if (op === 'frames') { run.left = Number(a); return; }
-        }
-        M._Web_PushEvent(6, 0, 0, 0);
-        run.closed = true;
-      },
-    };
-  }, full);
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.tumbleRun.closed, { timeout: 120000, polling: 200 });
-  const times = await page.evaluate(() => window.tumbleRun.times);
-  const at = times.findIndex(([op, a]) => op === 'frames' && a === '300');
-  frames.push((times[at + 1][2] - times[at][2]) / 300);
-  await context.close();
+// work (tools, step, UpdateAll, composition and the canvas). With `clip`, the page's
+// clip encoder also takes every one of those frames, as the bar's Clip does.
+async function pageFrame(clip) {
+  const frames = [];
+  for (let i = 0; i < REPEATS; i++) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(({ script, clip }) => {
+      const commands = script.split('\n').map((l) => l.replace(/#.*/, '').trim().split(/\s+/)).filter((w) => w[0]);
+      const TYPES = { down: 0, move: 1, up: 2 };
+      const run = { next: 0, left: 0, started: false, closed: false, recording: false, times: [] };
+      window.tumbleRun = run;
+      window.tumbleTest = {
+        frameEnd(M) {
+          if (run.closed) return;
+          if (run.recording) M._Web_ClipFrame();
+          if (run.started && --run.left > 0) return;
+          run.started = true;
+          while (run.next < commands.length) {
+            const [op, a, b] = commands[run.next++];
+            run.times.push([op, a, performance.now()]);
+            if (op in TYPES) M._Web_PushEvent(TYPES[op], Number(a) || 0, Number(b) || 0, 0);
+            else if (op === 'frames') {
+              run.left = Number(a);
+              if (clip && a === '300') run.recording = M._Web_ClipStart() === 1;
+              return;
+            }
+          }
+          M._Web_PushEvent(6, 0, 0, 0);
+          run.closed = true;
+        },
+      };
+    }, { script: full, clip });
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.tumbleRun.closed, { timeout: 120000, polling: 200 });
+    const times = await page.evaluate(() => window.tumbleRun.times);
+    const at = times.findIndex(([op, a]) => op === 'frames' && a === '300');
+    frames.push((times[at + 1][2] - times[at][2]) / 300);
+    await context.close();
+  }
+  return median(frames);
 }
-say('web_frame_ms', median(frames).toFixed(3));
+say('web_frame_ms', (await pageFrame(false)).toFixed(3));
+say('web_clip_frame_ms', (await pageFrame(true)).toFixed(3));
 await browser.close();
 await server.close();
