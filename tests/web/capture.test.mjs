@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import zlib from 'node:zlib';
 
-import { barButton, click, closePage, openPage, sleep, startBrowser, status, stopBrowser } from './pages.mjs';
+import { barButton, click, closePage, frames, openPage, sleep, startBrowser, status, stopBrowser } from './pages.mjs';
 import { SOURCE, pngPixels, runReplay, tempDir } from './support.mjs';
 
 before(startBrowser);
@@ -51,7 +51,7 @@ for (const screen of ['240x320', '480x640']) {
   test(`Shot downloads the start screen at ${screen} as tumble-replay's shot, named after its moment`, async () => {
     const dir = tempDir('tumble-shot-');
     const page = await openPage(`?screen=${screen}`, { downloads: dir });
-    await sleep(400);
+    await frames(page, 12);
     const before = Date.now();
     await click(page, 'Shot');
     const name = await downloaded(dir);

@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { frames, sleep } from './pages.mjs';
 import { SOURCE, launchChromium, pngPixels, readSource, runReplay, serveSite, tempDir } from './support.mjs';
 
 let server, browser;
@@ -17,8 +18,6 @@ after(async () => {
   await browser?.close();
   await server?.close();
 });
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function newPage(query = '', setup = null) {
   const context = await browser.createBrowserContext();
@@ -35,7 +34,7 @@ async function newPage(query = '', setup = null) {
 // The program runs and has presented its first frame.
 async function started(page) {
   await page.waitForFunction(() => window.Module && Module.calledRun && Module.page.image !== null, { timeout: 20000 });
-  await sleep(300);
+  await frames(page, 9);
 }
 
 // The canvas as RGB, in the form pngPixels gives.
@@ -89,16 +88,16 @@ async function stroke(page, points, how = 'mouse') {
   } else {
     await input.touchStart(...where[0]);
   }
-  await sleep(150);  // the press is seen in a frame of its own, as a hand would hold it
+  await frames(page, 5);  // the press is seen in a frame of its own, as a hand would hold it
   for (const point of where.slice(1)) {
-    await sleep(70);
+    await frames(page, 2);
     if (how === 'mouse') await input.move(...point, { steps: 4 });
     else await input.touchMove(...point);
   }
-  await sleep(70);
+  await frames(page, 2);
   if (how === 'mouse') await input.up();
   else await input.touchEnd();
-  await sleep(120);
+  await frames(page, 4);
 }
 
 const tap = (page, x, y, how = 'mouse') => stroke(page, [[x, y]], how);
@@ -166,11 +165,11 @@ describe('the stylus and the page going away', () => {
     const [x0, y0] = await at(page, 100, 60), [x1, y1] = await at(page, 140, 100);
     await page.mouse.move(x0, y0);
     await page.mouse.down();
-    await sleep(150);
+    await frames(page, 5);
     await page.mouse.move(x1, y1, { steps: 4 });
-    await sleep(150);
+    await frames(page, 5);
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-    await sleep(200);
+    await frames(page, 6);
     // Box Plot makes its box at the release: the blur was one.
     const boxes = parseDump(await dump(page)).objects.filter((o) => o.dynamic === 1);
     assert.equal(boxes.length, 1);
@@ -192,7 +191,7 @@ describe('the stylus and the page going away', () => {
     await sleep(700);
     assert.equal(await y(), hiddenAt, 'no frame ran while hidden');
     await visibility(false);
-    await sleep(500);
+    await frames(page, 15);
     assert.ok(await y() > hiddenAt, 'the box falls again once shown');
     await page.browserContext().close();
   });
@@ -295,13 +294,15 @@ describe('a replay script in the page', () => {
   });
 });
 
-// The dynamic objects once they have stopped moving.
+// The dynamic objects once they have not moved for 15 frames in a row (half a second:
+// a bounce's top, where a box hangs still for a frame or two, does not count).
 async function restingObjects(page) {
-  let last = null;
-  for (let i = 0; i < 40; i++) {
-    await sleep(250);
+  let last = null, still = 0;
+  for (let i = 0; i < 600; i++) {
+    await frames(page, 1);
     const now = parseDump(await dump(page)).objects.filter((o) => o.dynamic === 1).map(({ x, y, w, h, angle }) => [x, y, w, h, angle]);
-    if (last && JSON.stringify(now) === JSON.stringify(last)) return now;
+    still = last && JSON.stringify(now) === JSON.stringify(last) ? still + 1 : 0;
+    if (still === 15) return now;
     last = now;
   }
   throw new Error('the objects never came to rest');
@@ -332,13 +333,13 @@ async function openSavePage(page, load) {
   titleRows ??= nativeShot('down 60 308\nframes 2\nup\nframes 2\ndown 36 284\nframes 2\nup\nframes 3').rgb.subarray(0, 240 * 30 * 3);
   for (let i = 0; i < 50; i++) {
     if ((await canvasPixels(page)).rgb.subarray(0, 240 * 30 * 3).equals(titleRows)) return;
-    await sleep(100);
+    await frames(page, 3);
   }
   throw new Error('the save page did not open');
 }
 
 async function waitForScene(page, name) {
-  for (let i = 0; i < 50 && !(await sceneFiles(page)).includes(name); i++) await sleep(100);
+  for (let i = 0; i < 50 && !(await sceneFiles(page)).includes(name); i++) await frames(page, 3);
 }
 
 describe('scenes in the browser', () => {
@@ -429,18 +430,18 @@ describe('keys and the end', () => {
     const playing = async () => parseDump(await dump(page)).playing;
     assert.equal(await playing(), 1);
     await page.keyboard.down('Enter');
-    await sleep(150);
+    await frames(page, 5);
     assert.equal(await playing(), 0);
     for (let i = 0; i < 5; i++) {  // the keyboard's repeats: keydown with repeat set
       await page.keyboard.down('Enter');
-      await sleep(50);
+      await frames(page, 2);
     }
-    await sleep(150);
+    await frames(page, 5);
     assert.equal(await playing(), 0);
     await page.keyboard.up('Enter');
-    await sleep(100);
+    await frames(page, 3);
     await page.keyboard.press('Enter');
-    await sleep(150);
+    await frames(page, 5);
     assert.equal(await playing(), 1);
     await page.browserContext().close();
   });

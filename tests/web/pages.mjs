@@ -21,6 +21,18 @@ export async function stopBrowser() {
 export const siteUrl = () => server.url;
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Waits until the program has ended `count` more frames. Tests pace themselves by the
+// program's frames, not the clock, so that a busy machine cannot make them outrun it.
+// A program that has ended runs no more frames: the wait ends with it.
+export async function frames(page, count) {
+  await page.evaluate((count) => new Promise((resolve) => {
+    const done = () => { clearInterval(watch); resolve(); };
+    const watch = setInterval(() => Module.page.hasEnded && done(), 50);
+    const next = () => (--count > 0 ? Module.page.frameTasks.push(next) : done());
+    Module.page.frameTasks.push(next);
+  }), count);
+}
+
 // A page in a context of its own (its own IndexedDB; downloads into `downloads` when
 // given), opened at `address` relative to the site, once its program has presented a
 // first frame. `setup` runs in the page before any of its scripts.
@@ -71,12 +83,12 @@ export async function stroke(page, points) {
   await page.mouse.move(...where[0]);
   await page.mouse.down();
   for (const point of where.slice(1)) {
-    await sleep(70);
+    await frames(page, 2);
     await page.mouse.move(...point, { steps: 4 });
   }
-  await sleep(70);
+  await frames(page, 2);
   await page.mouse.up();
-  await sleep(150);
+  await frames(page, 5);
 }
 
 export async function dump(page) {

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import zlib from 'node:zlib';
 
-import { barButton, click, closePage, dump, objectCount, openPage, sceneLines, siteUrl, sleep, startBrowser, started,
+import { barButton, click, closePage, dump, frames, objectCount, openPage, sceneLines, siteUrl, startBrowser, started,
          status, stopBrowser, stroke } from './pages.mjs';
 import { SOURCE, pngPixels, runReplay, tempDir } from './support.mjs';
 
@@ -86,9 +86,9 @@ describe('a scene shared by link', () => {
     assert.equal(await page.evaluate(() => location.href), siteUrl(), 'the fragment is taken off');
     assert.equal(await status(page), 'A scene from a link is shown');
     await page.keyboard.press('Enter');
-    await sleep(200);
+    await frames(page, 7);
     await stroke(page, [[20, 30], [40, 50], [60, 70]]);
-    await sleep(300);
+    await frames(page, 10);
     const shown = await dump(page);
     assert.equal(sceneLines(shown).filter((l) => l.startsWith('obj ')).length, 11, 'the bridge and the box');
 
@@ -132,7 +132,7 @@ describe('a scene shared by link', () => {
 
     await page.reload();
     await started(page);
-    await sleep(300);
+    await frames(page, 10);
     assert.deepEqual(await sceneFiles(page), [...EXAMPLES, 'Scene004.scn']);
     assert.equal(await objectCount(page), 2, 'the usual world');
     assert.equal(await status(page), '');
@@ -142,16 +142,16 @@ describe('a scene shared by link', () => {
 
   test('a link pasted into the running page loads its scene; undo gives the scene, then the world before', async () => {
     const page = await openPage('');
-    await sleep(300);
+    await frames(page, 10);
     const before = sceneLines(await dump(page));
     await page.evaluate((field) => { location.hash = 'scene=' + field; }, linkField(bridge));
     await page.waitForFunction(() => document.getElementById('status').textContent === 'A scene from a link is shown');
-    await sleep(200);
+    await frames(page, 7);
     assert.equal(await page.evaluate(() => location.hash), '');
     assert.equal(await objectCount(page), 10);
     for (const expected of [10, 2]) {
       await stroke(page, [[203, 284]]);  // undo
-      await sleep(300);
+      await frames(page, 10);
       assert.equal(await objectCount(page), expected);
     }
     assert.deepEqual(withoutSlots(sceneLines(await dump(page))), withoutSlots(before));
@@ -162,7 +162,7 @@ describe('a scene shared by link', () => {
     const page = await openPage('');
     await stroke(page, [[60, 308]]);  // the save tab
     await stroke(page, [[36, 284]]);  // Save State
-    await sleep(300);
+    await frames(page, 10);
     await click(page, 'Share');
     await page.waitForFunction(() => document.getElementById('status').textContent !== '');
     assert.equal(await status(page), 'Close the save or load page to share the scene');
@@ -200,7 +200,7 @@ describe('a damaged link', () => {
   for (const [what, field] of damagedLinks) {
     test(`is refused and changes nothing: ${what}`, async () => {
       const page = await openPage('#scene=' + field);
-      await sleep(300);
+      await frames(page, 10);
       assert.match(await status(page), DAMAGED);
       assert.equal(await page.evaluate(() => location.hash), '');
       assert.deepEqual(await sceneFiles(page), EXAMPLES);
@@ -213,11 +213,11 @@ describe('a damaged link', () => {
   test('pasted into the running page, it leaves the scene as it was', async () => {
     const page = await openPage('#scene=' + linkField(bridge));
     await page.keyboard.press('Enter');
-    await sleep(300);
+    await frames(page, 10);
     const before = sceneLines(await dump(page));
     await page.evaluate((field) => { location.hash = 'scene=' + field; }, damagedLinks[3][1]);
     await page.waitForFunction(() => /refused/.test(document.getElementById('status').textContent));
-    await sleep(200);
+    await frames(page, 7);
     assert.match(await status(page), DAMAGED);
     assert.deepEqual(sceneLines(await dump(page)), before);
     assert.deepEqual(await sceneFiles(page), EXAMPLES);
