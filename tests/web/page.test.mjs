@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { frames, sleep } from './pages.mjs';
+import { at, dump, frames, sleep, started, stroke, tap } from './pages.mjs';
 import { SOURCE, launchChromium, pngPixels, readSource, runReplay, serveSite, tempDir } from './support.mjs';
 
 let server, browser;
@@ -19,6 +19,12 @@ after(async () => {
   await server?.close();
 });
 
+// The program has started and run a few frames more.
+async function running(page) {
+  await started(page);
+  await frames(page, 9);
+}
+
 async function newPage(query = '', setup = null) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -27,14 +33,8 @@ async function newPage(query = '', setup = null) {
   await page.setViewport({ width: 480, height: 760, deviceScaleFactor: 1, hasTouch: true });
   if (setup) await page.evaluateOnNewDocument(setup.fn, setup.arg);
   await page.goto(server.url + query);
-  await started(page);
+  await running(page);
   return page;
-}
-
-// The program runs and has presented its first frame.
-async function started(page) {
-  await page.waitForFunction(() => window.Module && Module.calledRun && Module.page.image !== null, { timeout: 20000 });
-  await frames(page, 9);
 }
 
 // The canvas as RGB, in the form pngPixels gives.
@@ -49,16 +49,6 @@ async function canvasPixels(page) {
   return { width, height, rgb };
 }
 
-// The scene as tumble-replay's dump gives it.
-async function dump(page) {
-  return page.evaluate(() => {
-    const at = Module._Web_Dump(0);
-    const text = Module.UTF8ToString(at);
-    Module._free(at);
-    return text;
-  });
-}
-
 function parseDump(text) {
   const lines = text.trim().split('\n').map((l) => l.split(' '));
   const state = lines.find((l) => l[0] === 'state').slice(1).map(Number);
@@ -68,39 +58,6 @@ function parseDump(text) {
   });
   return { playing: state[0], objects };
 }
-
-// Page coordinates of the middle of device pixel (x, y) of the canvas.
-async function at(page, x, y) {
-  return page.evaluate((x, y) => {
-    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
-    return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
-  }, x, y);
-}
-
-// A stylus stroke through device points, by mouse or by touch, a frame or two a step.
-async function stroke(page, points, how = 'mouse') {
-  const where = [];
-  for (const [x, y] of points) where.push(await at(page, x, y));
-  const input = how === 'mouse' ? page.mouse : page.touchscreen;
-  if (how === 'mouse') {
-    await input.move(...where[0]);
-    await input.down();
-  } else {
-    await input.touchStart(...where[0]);
-  }
-  await frames(page, 5);  // the press is seen in a frame of its own, as a hand would hold it
-  for (const point of where.slice(1)) {
-    await frames(page, 2);
-    if (how === 'mouse') await input.move(...point, { steps: 4 });
-    else await input.touchMove(...point);
-  }
-  await frames(page, 2);
-  if (how === 'mouse') await input.up();
-  else await input.touchEnd();
-  await frames(page, 4);
-}
-
-const tap = (page, x, y, how = 'mouse') => stroke(page, [[x, y]], how);
 
 function nativeShot(script) {
   const run = runReplay('native', script + '\nshot native.png\n');
@@ -363,7 +320,7 @@ describe('scenes in the browser', () => {
     assert.deepEqual(download, { name: 'Scene004.scn', same: true });
 
     await page.reload();
-    await started(page);
+    await running(page);
     assert.deepEqual((await sceneFiles(page)).slice(-1), ['Scene004.scn']);
     await assertLoadPageAsNative(page);  // the fifth cell shows the saved scene's miniature
     await tap(page, 212, 62);
@@ -417,7 +374,7 @@ describe('scenes in the browser', () => {
     await page.waitForFunction(() => /dropped\.scn was imported as Scene005\.scn/.test(document.getElementById('status').textContent));
     // Kept in IndexedDB: still there after a reload.
     await page.reload();
-    await started(page);
+    await running(page);
     assert.deepEqual((await sceneFiles(page)).slice(-2), ['Scene004.scn', 'Scene005.scn']);
     await assertLoadPageAsNative(page);
     await page.browserContext().close();
@@ -453,7 +410,7 @@ describe('keys and the end', () => {
     const text = await page.evaluate(() => document.getElementById('ended').textContent.trim());
     assert.equal(text, 'Tumble has ended. Tap to start again');
     await Promise.all([page.waitForNavigation(), page.mouse.click(240, 300)]);
-    await started(page);
+    await running(page);
     assert.equal(await page.evaluate(() => document.getElementById('ended').hidden), true);
     assert.equal(parseDump(await dump(page)).playing, 1);
     await page.browserContext().close();
@@ -465,13 +422,13 @@ test('with the network gone after a first visit, the page starts again', async (
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.goto(own.url);
-  await started(page);
+  await running(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.reload();  // now under the service worker
-  await started(page);
+  await running(page);
   await own.close();
   await page.reload();
-  await started(page);
+  await running(page);
   const screen = await canvasPixels(page);
   assert.deepEqual(screen, nativeShot('frames 30'));
   await context.close();

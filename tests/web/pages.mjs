@@ -42,13 +42,14 @@ export async function openPage(address, { setup = null, downloads = null } = {})
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
-  await page.setViewport({ width: 480, height: 760, deviceScaleFactor: 1 });
+  await page.setViewport({ width: 480, height: 760, deviceScaleFactor: 1, hasTouch: true });
   if (setup) await page.evaluateOnNewDocument(setup.fn, setup.arg);
   await page.goto(server.url + address);
   await started(page);
   return page;
 }
 
+// The program runs and has presented its first frame.
 export async function started(page) {
   await page.waitForFunction(() => window.Module && Module.calledRun && Module.page.image !== null, { timeout: 20000 });
 }
@@ -71,25 +72,38 @@ export async function click(page, label) {
   await button.evaluate((b) => b.click());
 }
 
-// A stylus stroke by mouse through device points of the canvas, a frame or two a step.
-export async function stroke(page, points) {
+// Page coordinates of the middle of device pixel (x, y) of the canvas.
+export async function at(page, x, y) {
+  return page.evaluate((x, y) => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
+  }, x, y);
+}
+
+// A stylus stroke through device points, by mouse or by touch, a frame or two a step.
+export async function stroke(page, points, how = 'mouse') {
   const where = [];
-  for (const [x, y] of points) {
-    where.push(await page.evaluate((x, y) => {
-      const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
-      return [r.left + (x + 0.5) * r.width / c.width, r.top + (y + 0.5) * r.height / c.height];
-    }, x, y));
+  for (const [x, y] of points) where.push(await at(page, x, y));
+  const input = how === 'mouse' ? page.mouse : page.touchscreen;
+  if (how === 'mouse') {
+    await input.move(...where[0]);
+    await input.down();
+  } else {
+    await input.touchStart(...where[0]);
   }
-  await page.mouse.move(...where[0]);
-  await page.mouse.down();
+  await frames(page, 5);  // the press is seen in a frame of its own, as a hand would hold it
   for (const point of where.slice(1)) {
     await frames(page, 2);
-    await page.mouse.move(...point, { steps: 4 });
+    if (how === 'mouse') await input.move(...point, { steps: 4 });
+    else await input.touchMove(...point);
   }
   await frames(page, 2);
-  await page.mouse.up();
+  if (how === 'mouse') await input.up();
+  else await input.touchEnd();
   await frames(page, 5);
 }
+
+export const tap = (page, x, y, how = 'mouse') => stroke(page, [[x, y]], how);
 
 export async function dump(page) {
   return page.evaluate(() => {

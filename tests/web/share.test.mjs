@@ -24,11 +24,11 @@ const withoutSlots = (lines) => lines.map((line) => line.replace(/^(obj \d+) \d+
 const sceneFiles = (page) => page.evaluate(() => Module.FS.readdir('/data/scenes').filter((n) => n.endsWith('.scn')).sort());
 
 // The program run on tumble-replay's virtual clock: the dump after its start-up
-// refresh, then the picture and the dump after `frames` more, then the end.
-function scriptedRun(frames) {
+// refresh, then the picture and the dump after `count` more, then the end.
+function scriptedRun(count) {
   return {
-    arg: frames,
-    fn: (frames) => {
+    arg: count,
+    fn: (count) => {
       const run = { frame: 0, dumps: [], shot: null, finished: false };
       const dumpNow = (M) => {
         const at = M._Web_Dump(run.frame);
@@ -40,7 +40,7 @@ function scriptedRun(frames) {
         frameEnd(M) {
           if (run.finished) return;
           if (run.frame === 0) dumpNow(M);
-          if (run.frame++ < frames) return;
+          if (run.frame++ < count) return;
           M._Web_DeliverRepaint();
           const c = document.getElementById('canvas');
           const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -55,8 +55,8 @@ function scriptedRun(frames) {
   };
 }
 
-async function runFromLink(address, frames) {
-  const page = await openPage(address, { setup: scriptedRun(frames) });
+async function runFromLink(address, count) {
+  const page = await openPage(address, { setup: scriptedRun(count) });
   await page.waitForFunction(() => window.tumbleRun.finished, { timeout: 30000 });
   const run = await page.evaluate(() => window.tumbleRun);
   const said = await status(page);
@@ -67,10 +67,10 @@ async function runFromLink(address, frames) {
 }
 
 // tumble-replay started with the scene file of `bytes`, as `tumble FILE` starts.
-function nativeFromFile(bytes, frames) {
+function nativeFromFile(bytes, count) {
   const dir = tempDir('tumble-link-');
   fs.writeFileSync(path.join(dir, 'linked.scn'), bytes);
-  const run = runReplay('native', `scene linked.scn\ndump -\nframes ${frames}\nshot native.png\ndump -\n`, dir);
+  const run = runReplay('native', `scene linked.scn\ndump -\nframes ${count}\nshot native.png\ndump -\n`, dir);
   assert.equal(run.status, 0, run.stderr);
   assert.equal(run.stderr, '');
   const shot = pngPixels(fs.readFileSync(path.join(dir, 'native.png')));
