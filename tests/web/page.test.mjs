@@ -6,18 +6,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { at, dump, frames, sleep, started, stroke, tap } from './pages.mjs';
-import { SOURCE, launchChromium, pngPixels, readSource, runReplay, serveSite, tempDir } from './support.mjs';
+import { at, dump, frames, newContext, openPage, sleep, startBrowser, started, stopBrowser, stroke, tap } from './pages.mjs';
+import { SOURCE, pngPixels, readSource, runReplay, serveSite, tempDir } from './support.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+before(startBrowser);
+after(stopBrowser);
 
 // The program has started and run a few frames more.
 async function running(page) {
@@ -26,14 +19,8 @@ async function running(page) {
 }
 
 async function newPage(query = '', setup = null) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error.message));
-  await page.setViewport({ width: 480, height: 760, deviceScaleFactor: 1, hasTouch: true });
-  if (setup) await page.evaluateOnNewDocument(setup.fn, setup.arg);
-  await page.goto(server.url + query);
-  await running(page);
+  const page = await openPage(query, { setup });
+  await frames(page, 9);
   return page;
 }
 
@@ -419,7 +406,7 @@ describe('keys and the end', () => {
 
 test('with the network gone after a first visit, the page starts again', async () => {
   const own = await serveSite();
-  const context = await browser.createBrowserContext();
+  const context = await newContext();
   const page = await context.newPage();
   await page.goto(own.url);
   await running(page);

@@ -19,6 +19,8 @@ export async function stopBrowser() {
 }
 
 export const siteUrl = () => server.url;
+// A browser context of its own: its own IndexedDB, service workers and caches.
+export const newContext = (options = {}) => browser.createBrowserContext(options);
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Waits until the program has ended `count` more frames. Tests pace themselves by the
@@ -38,7 +40,7 @@ export async function frames(page, count) {
 // first frame. `setup` runs in the page before any of its scripts.
 export async function openPage(address, { setup = null, downloads = null } = {}) {
   const options = downloads ? { downloadBehavior: { policy: 'allow', downloadPath: downloads } } : {};
-  const context = await browser.createBrowserContext(options);
+  const context = await newContext(options);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
