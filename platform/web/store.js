@@ -255,9 +255,12 @@ const store = (() => {
     for (const path of [...paths].sort()) {
       if (differs(path)) failure = (await writeBack(path)) || failure;
     }
-    if (failure) say(isFull(failure) ? 'Not saved: ' + FULL : 'Not saved: the browser did not keep the file', true);
+    if (failure) notSaved(isFull(failure) ? FULL : 'the browser did not keep the file');
     return !failure;
   }
+
+  // The status line tells why the program's save failed; the program says that it did.
+  const notSaved = (why) => say('Not saved: ' + why, true);
 
   // ---- New scenes -----------------------------------------------------------------
 
@@ -294,7 +297,11 @@ const store = (() => {
       } catch (error) {
         return { error };
       }
-      apply(path, record);
+      try {
+        apply(path, record);
+      } catch (error) {
+        // Kept all the same: the folder takes it in at its next refresh.
+      }
       announce(path);
       return { name: path.slice(SCENE_DIR.length + 1) };
     });
@@ -308,8 +315,11 @@ const store = (() => {
         lastScene = SCENE_DIR + '/' + placed.name;
         return [PLACE.DONE, placed.name];
       }
-      if (placed.taken) return [PLACE.TAKEN, ''];
-      say(isFull(placed.error) ? 'Not saved: ' + FULL : 'Not saved: the browser did not keep the file', true);
+      if (placed.taken) {
+        notSaved('every scene name is taken');
+        return [PLACE.TAKEN, ''];
+      }
+      notSaved(isFull(placed.error) ? FULL : 'the browser did not keep the file');
       return [PLACE.FAILED, ''];
     }).catch(() => [PLACE.FAILED, '']);  // the program waits for an answer whatever happens
   }

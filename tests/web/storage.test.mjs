@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { canvasPixels, closePage, dump, frames, nativeLoadPage, newContext, openPage, openSavePage, sceneFiles, sceneLines,
-         siteUrl, startBrowser, status, stopBrowser, stroke, tap } from './pages.mjs';
+         siteUrl, sleep, startBrowser, status, stopBrowser, stroke, tap } from './pages.mjs';
 import { SOURCE, tempDir } from './support.mjs';
 
 before(startBrowser);
@@ -92,6 +92,43 @@ describe('tabs of one profile', () => {
   });
 });
 
+describe('the lock on new names', () => {
+  test('a tab that holds the lock while it writes keeps its name: the other waits and takes the next', async () => {
+    const context = await newContext();
+    const a = await tab(context), b = await tab(context);
+    // B takes the lock and, holding it, keeps a scene as Scene004 straight in the store.
+    await b.evaluate(() => {
+      window.held = new Promise((taken) => navigator.locks.request('tumble-scene-names', () => {
+        taken();
+        return new Promise((release) => { window.release = release; });
+      }));
+      return window.held;
+    });
+    const dir = tempDir('tumble-import-'), file = path.join(dir, 'mine.scn');
+    fs.writeFileSync(file, fs.readFileSync(path.join(SOURCE, 'examples/Scene002.scn')));
+    await a.evaluate(() => { document.getElementById('status').textContent = ''; });
+    await (await a.$('#bar input[type=file]')).uploadFile(file);
+    await sleep(500);
+    assert.equal(await status(a), '', "A's import waits for the lock");
+    await b.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('/data', 21);
+      request.onsuccess = () => {
+        const tx = request.result.transaction('FILE_DATA', 'readwrite');
+        tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100666, contents: Module.FS.readFile('/examples/Scene001.scn') },
+                                         '/data/scenes/Scene004.scn');
+        tx.oncomplete = () => { request.result.close(); window.release(); resolve(); };
+        tx.onabort = () => reject(tx.error);
+      };
+      request.onerror = () => reject(request.error);
+    }));
+    await statusMatches(a, /^mine\.scn was imported as Scene005\.scn$/);
+    const c = await tab(context);
+    assert.deepEqual(await sceneFiles(c), [...EXAMPLES, 'Scene004.scn', 'Scene005.scn']);
+    for (const page of [a, b, c]) assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+});
+
 // The browser's storage refuses every file written from now on, as a full quota does:
 // the transaction is aborted with the quota's error.
 const fillable = {
@@ -111,7 +148,7 @@ const fillable = {
 };
 
 async function statusMatches(page, pattern) {
-  for (let i = 0; i < 100 && !pattern.test(await status(page)); i++) await frames(page, 2);
+  for (let i = 0; i < 100 && !pattern.test(await status(page)); i++) await sleep(50);
   assert.match(await status(page), pattern);
 }
 
@@ -149,6 +186,38 @@ describe('a full store', () => {
       await closePage(page);
     });
   }
+});
+
+describe('every name taken', () => {
+  test('with Scene000 to Scene998 in the store, a save and an import say so and write nothing', async () => {
+    const context = await newContext();
+    const page = await tab(context);
+    // Another tab's scenes: every name the folder does not have yet, straight in the store.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('/data', 21);
+      request.onsuccess = () => {
+        const tx = request.result.transaction('FILE_DATA', 'readwrite'), files = tx.objectStore('FILE_DATA');
+        const contents = Module.FS.readFile('/examples/Scene001.scn');
+        for (let n = 4; n < 999; n++) {
+          files.put({ timestamp: new Date(), mode: 0o100666, contents }, '/data/scenes/Scene' + String(n).padStart(3, '0') + '.scn');
+        }
+        tx.oncomplete = () => { request.result.close(); resolve(); };
+        tx.onabort = () => reject(tx.error);
+      };
+      request.onerror = () => reject(request.error);
+    }));
+    await openSavePage(page, false);
+    await tap(page, 28, 62);
+    await statusMatches(page, /^Not saved: every scene name is taken$/);
+    const file = path.join(tempDir('tumble-import-'), 'mine.scn');
+    fs.writeFileSync(file, fs.readFileSync(path.join(SOURCE, 'examples/Scene002.scn')));
+    await (await page.$('#bar input[type=file]')).uploadFile(file);
+    await statusMatches(page, /^mine\.scn was refused: every scene name is taken$/);
+    const names = await sceneFiles(page);
+    assert.equal(names.length, 999);
+    assert.equal(names.at(-1), 'Scene998.scn');
+    await closePage(page);
+  });
 });
 
 describe('an import refused from its size', () => {
