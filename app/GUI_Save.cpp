@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "assets.h"
+#include "platform.h"
 
 uint16_t new_miniview[SAVE_MINIPIXELS];
 
@@ -128,11 +129,27 @@ static void ClosePage() {
     page_open = false;
 }
 
+// The listing again after the files changed from outside (another tab's save): the
+// page shown is kept where it still exists. A press in that frame was aimed at the
+// old cells, so it is dropped.
+static void RelistPage(uint8_t* page, uint8_t mode) {
+    ZB_ListDirectoryExt(ZB_Path, "scn");
+    int32_t per = 25 - mode;
+    uint8_t last = (uint8_t)(((int32_t)nfiles - 1) / per);
+    if (*page > last) *page = last;
+    ShowMinis(*page, mode);
+}
+
 // Frames until a cell or the back button is tapped; the page buttons turn pages.
 static int16_t ChooseOnPage(uint8_t mode) {
     uint8_t page = 0;
     for (;;) {
         if (zb_quit) return SAVE_CANCEL;  // the window was closed
+        if (Platform_FilesChanged()) {
+            RelistPage(&page, mode);
+            ZB_RefreshPrio(PAGE_PRIO, PAGE_PRIO);
+            continue;
+        }
         if (!Stylus.newpress) {
             ZB_RefreshPrio(PAGE_PRIO, PAGE_PRIO);
             continue;
@@ -152,6 +169,7 @@ static int16_t ChooseOnPage(uint8_t mode) {
 
 int16_t GetSaveSlot(uint8_t mode) {
     if (!pages_built) return SAVE_CANCEL;
+    Platform_RefreshFiles();  // what other copies of the program saved meanwhile
     ZB_ListDirectoryExt(ZB_Path, "scn");
     OpenPage(mode);
     int16_t choice = ChooseOnPage(mode);

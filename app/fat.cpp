@@ -530,6 +530,11 @@ int FatSave(const char* name) {
         return WriteReplacing(tempfilename, image.data(), size, 0) == WRITE_DONE;
     }
 
+    // Where other copies of the program share the files (a browser's tabs), a name is
+    // free only in their common store: the platform chooses it and keeps the file.
+    int placed = Platform_PlaceNewScene(image.data(), size, tempfilename, sizeof tempfilename);
+    if (placed != PLATFORM_PLACE_SELF) return placed == PLATFORM_PLACE_DONE;
+
     // The listing keeps only 128 names, so a name is free only when it is neither
     // listed nor present; the final rename refuses to replace one all the same.
     ZB_ListDirectoryExt(ZB_Path, "scn");

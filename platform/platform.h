@@ -6,6 +6,7 @@
 // includes an SDL or Emscripten header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum PlatformEventType {
@@ -76,3 +77,26 @@ const char* Platform_DataDir();
 // is the disk, the write-back to the browser's storage in a web page. 0 when that
 // failed (the files are then lost when the page goes away).
 int Platform_SyncFiles();
+
+// Where the user's files live in a store that other running copies of the program
+// write to as well (a browser's tabs of one profile), a new scene is placed by the
+// platform: under the store's lock it takes the first of Scene000.scn .. Scene998.scn
+// that is free in the store and in the directory, and keeps the bytes there and in
+// the directory under that name (written into `name`). Elsewhere the program places
+// the file itself.
+enum {
+    PLATFORM_PLACE_SELF = -1,  // no shared store: the program writes the file itself
+    PLATFORM_PLACE_FAILED,     // nothing was written
+    PLATFORM_PLACE_DONE,       // kept under `name`
+    PLATFORM_PLACE_TAKEN,      // every name is taken: nothing was written
+};
+int Platform_PlaceNewScene(const uint8_t* data, size_t size, char* name, size_t room);
+
+// Brings the directory up to date with the shared store (the files other copies
+// added, replaced or removed); a no-op without one.
+void Platform_RefreshFiles();
+
+// 1 once after the directory has changed from outside the program (another copy's
+// save, a file imported into the page) since the last refresh or the last call; 0
+// without a shared store.
+int Platform_FilesChanged();

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "ZBlib.h"
+#include "platform.h"
 
 ZB_SaveFile zb_save;
 
@@ -72,5 +73,6 @@ int ZB_SaveData() {
     ok = std::fclose(f) == 0 && ok;
     if (ok) ok = std::rename(tmp, zb_save.path) == 0;
     if (!ok) std::remove(tmp);
-    return ok;
+    // In a web page the file is kept only once the browser's storage has taken it.
+    return ok && Platform_SyncFiles();
 }

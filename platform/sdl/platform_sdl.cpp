@@ -509,3 +509,8 @@ const char* Platform_DataDir() {
 }
 
 int Platform_SyncFiles() { return 1; }
+
+// The files are the disk's, shared with no store of the platform's own.
+int Platform_PlaceNewScene(const uint8_t*, size_t, char*, size_t) { return PLATFORM_PLACE_SELF; }
+void Platform_RefreshFiles() {}
+int Platform_FilesChanged() { return 0; }

@@ -33,6 +33,29 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // A new scene placed by the page under the store's lock: one of platform.h's
+  // PLATFORM_PLACE_*, the name written into `name`. The bytes are copied before the
+  // wait, while the heap is as the program left it.
+  web_place_new_scene: function(data, size, name, room) {
+    var bytes = HEAPU8.slice(data, data + size);
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module['page'].placeNewScene(bytes).then(function(placed) {
+        if (placed[0] === 1) stringToUTF8(placed[1], name, room);
+        wakeUp(placed[0]);
+      });
+    });
+  },
+
+  web_refresh_files: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module['page'].refreshFiles().then(function() { wakeUp(); });
+    });
+  },
+
+  web_files_changed: function() {
+    return Module['page'].filesChanged() ? 1 : 0;
+  },
+
   web_scripted: function() {
     return Module['tumbleTest'] ? 1 : 0;
   },

@@ -1,5 +1,5 @@
 // The page around the program: the canvas and its scaling, the stylus and keys, the
-// scene files in IndexedDB, the bar of controls and the layer shown when Tumble ends.
+// scene files (kept by store.js), the bar of controls and the layer shown when Tumble ends.
 // tumble.js (built by scripts/web) reads the `Module` made here; platform_web.cpp
 // reaches this page through Module.page (library_web.js).
 'use strict';
@@ -115,46 +115,9 @@ function listenToInput() {
 // ---- Files --------------------------------------------------------------------
 
 let lastScene = null;  // the scene file last saved or loaded, for the download
-let syncing = Promise.resolve();
-// A write-back mirrors the directory into IndexedDB, removing there what is not here:
-// after a failed read it would delete the scenes kept, so then nothing is written back.
-let storageRead = false;
-
-// Writes the scene directory back to IndexedDB, one write-back at a time. A scripted
-// test has no IndexedDB; it may ask for the write-back to fail.
-function syncFiles(done) {
-  syncing = syncing.then(() => new Promise((resolve) => {
-    if (test) return resolve(!test.failSync);
-    if (!storageRead) return resolve(false);
-    Module.FS.syncfs(false, (error) => resolve(!error));
-  })).then((ok) => { done(ok); return ok; });
-  return syncing;
-}
 
 function exists(path) {
   return Module.FS.analyzePath(path).exists;
-}
-
-// A first visit finds no scene directory: it is made with the example scenes in it.
-function loadFiles() {
-  const FS = Module.FS;
-  FS.mkdir(DATA_DIR);
-  FS.mount(FS.filesystems.IDBFS, {}, DATA_DIR);
-  Module.addRunDependency('scenes');
-  FS.syncfs(true, (error) => {
-    storageRead = !error;
-    if (error) say('The scenes kept in this browser could not be read, so none can be saved', true);
-    else if (!exists(SCENE_DIR)) {
-      FS.mkdir(SCENE_DIR);
-      for (const name of FS.readdir(EXAMPLE_DIR)) {
-        if (name.endsWith('.scn')) FS.writeFile(SCENE_DIR + '/' + name, FS.readFile(EXAMPLE_DIR + '/' + name));
-      }
-      syncFiles(() => {});
-    }
-    if (!exists(SCENE_DIR)) FS.mkdir(SCENE_DIR);
-    watchScenes();
-    Module.removeRunDependency('scenes');
-  });
 }
 
 // A save ends with the rename of its finished file; a load reads a whole file (the
@@ -174,15 +137,6 @@ function watchScenes() {
     if (bytes > HEAD && isScene(stream.path)) lastScene = stream.path;
     return bytes;
   };
-}
-
-// The first free SceneNNN.scn, as the save page's New File finds one.
-function freeSceneName() {
-  for (let n = 0; n < 999; n++) {
-    const name = 'Scene' + String(n).padStart(3, '0') + '.scn';
-    if (!exists(SCENE_DIR + '/' + name)) return name;
-  }
-  return null;
 }
 
 // Calls use(at, size) with a copy of the bytes in the program's memory, freed after.
@@ -214,29 +168,23 @@ function checkScene(bytes) {
   return withBytesIn(bytes, (at, size) => Module._Web_CheckScene(at, size));
 }
 
+// A file larger than any scene, or one too small to be one (a fifo or a device shows
+// no size), is refused from its size alone: it is never read.
 async function importFile(file) {
   if (!/\.scn$/i.test(file.name)) return [false, file.name + ' was refused: only .scn scene files can be imported'];
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  const refused = (why) => [false, file.name + ' was refused: ' + why + '. Nothing was written'];
+  if (file.size >= Module._Web_SceneRoom() || file.size < Module._Web_SceneSmallest()) return refused(SCENE_RESULT[1]);
+  let bytes;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch (error) {
+    return refused('it cannot be read');  // a folder, or a file gone since it was chosen
+  }
   const check = checkScene(bytes);
-  if (check !== 0) return [false, file.name + ' was refused: ' + (SCENE_RESULT[check] || 'it cannot be read') + '. Nothing was written'];
+  if (check !== 0) return refused(SCENE_RESULT[check] || 'it cannot be read');
   const [name, problem] = await storeScene(bytes);
   if (!name) return [false, file.name + problem];
   return [true, file.name + ' was imported as ' + name];
-}
-
-// Writes checked scene bytes as the first free SceneNNN.scn, kept in IndexedDB:
-// [name, null], or [null, what went wrong] with nothing written.
-async function storeScene(bytes) {
-  const name = freeSceneName();
-  if (!name) return [null, ' was refused: every scene name is taken'];
-  const FS = Module.FS, path = SCENE_DIR + '/' + name, temp = SCENE_DIR + '/.' + name + '.tmp';
-  FS.writeFile(temp, bytes);
-  FS.rename(temp, path);
-  if (!await syncFiles(() => {})) {
-    FS.unlink(path);
-    return [null, ' could not be stored in this browser'];
-  }
-  return [name, null];
 }
 
 async function importFiles(files) {
@@ -375,8 +323,6 @@ const page = {
     wakeChannel.port2.postMessage(0);
   },
 
-  syncFiles,
-
   // Work that needs the program between two passes of its main loop (share.js hands
   // in its own): run once each, at the end of the next frame.
   frameTasks: [],
@@ -399,8 +345,12 @@ var Module = {
   tumbleTest: test,
   canvas,
   preRun: [() => {
-    if (test) Module.FS.mkdir('/replay');  // a fresh scene directory, as tumble-replay's
-    else loadFiles();
+    if (test) {
+      Module.FS.mkdir('/replay');  // a fresh scene directory, as tumble-replay's
+    } else {
+      store.loadFiles();
+      watchScenes();
+    }
   }],
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),

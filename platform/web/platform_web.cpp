@@ -1,7 +1,7 @@
 // The web platform: the window is a <canvas> in the page, the stylus and keys come
 // from the page's event handlers (page.js), the 1 ms sleep yields to the browser
 // through Asyncify so that every frame loop of the program runs unchanged, and the
-// user's files live in IndexedDB (mounted and loaded by page.js before start-up).
+// user's files live in IndexedDB (read by store.js before start-up, web_files.cpp).
 //
 // A browser test may start the page scripted (page.js, only when the test asks for it
 // before the page loads): then the clock is the headless platform's virtual one, the

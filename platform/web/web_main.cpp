@@ -1,5 +1,6 @@
 // The entry of the web page, and the calls page.js makes into the program: the check
-// of an imported scene file, and (for browser tests only) the scene dump.
+// of an imported scene file and its smallest size, and (for browser tests only) the
+// scene dump.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -18,6 +19,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int Web_CheckScene(const uint8_t* data, int32_t size) {
     return size < 0 ? SAVE_IMAGE_DAMAGED : Save_CheckImage(data, (size_t)size);
 }
+
+// The size of the smallest scene file: the version word and the miniature, then no
+// box records and no joint records (an old file, without the gravity field). The
+// import refuses anything smaller without reading it.
+EMSCRIPTEN_KEEPALIVE int32_t Web_SceneSmallest() { return SAVE_HEADERSIZE + 2 + 2; }
 
 // The scene state as tumble-replay's dump prints it; the caller frees the text.
 EMSCRIPTEN_KEEPALIVE char* Web_Dump(int32_t frame) {

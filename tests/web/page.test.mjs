@@ -6,7 +6,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { at, dump, frames, newContext, openPage, sleep, startBrowser, started, stopBrowser, stroke, tap } from './pages.mjs';
+import { assertLoadPageAsNative, at, canvasPixels, dump, frames, nativeShot, newContext, openPage, openSavePage, sceneFiles, sleep,
+         startBrowser, started, stopBrowser, stroke, tap, waitForScene } from './pages.mjs';
 import { SOURCE, pngPixels, readSource, runReplay, serveSite, tempDir } from './support.mjs';
 
 before(startBrowser);
@@ -24,18 +25,6 @@ async function newPage(query = '', setup = null) {
   return page;
 }
 
-// The canvas as RGB, in the form pngPixels gives.
-async function canvasPixels(page) {
-  const { width, height, data } = await page.evaluate(() => {
-    const c = document.getElementById('canvas');
-    const image = c.getContext('2d').getImageData(0, 0, c.width, c.height);
-    return { width: c.width, height: c.height, data: Array.from(image.data) };
-  });
-  const rgb = Buffer.alloc(width * height * 3);
-  for (let i = 0, j = 0; i < data.length; i += 4, j += 3) rgb.set(data.slice(i, i + 3), j);
-  return { width, height, rgb };
-}
-
 function parseDump(text) {
   const lines = text.trim().split('\n').map((l) => l.split(' '));
   const state = lines.find((l) => l[0] === 'state').slice(1).map(Number);
@@ -44,12 +33,6 @@ function parseDump(text) {
     return { pos, index, state, kind, dynamic, x, y, w, h, angle };
   });
   return { playing: state[0], objects };
-}
-
-function nativeShot(script) {
-  const run = runReplay('native', script + '\nshot native.png\n');
-  assert.equal(run.status, 0, run.stderr);
-  return pngPixels(fs.readFileSync(path.join(run.cwd, 'native.png')));
 }
 
 describe('the picture', () => {
@@ -250,40 +233,6 @@ async function restingObjects(page) {
     last = now;
   }
   throw new Error('the objects never came to rest');
-}
-
-// Opens the load page and compares it with tumble-replay's load page of the same files.
-async function assertLoadPageAsNative(page) {
-  await openSavePage(page, true);
-  const shot = await canvasPixels(page);
-  const scenes = tempDir('tumble-scenes-');
-  for (const name of await sceneFiles(page)) {
-    const bytes = await page.evaluate((n) => Array.from(Module.FS.readFile('/data/scenes/' + n)), name);
-    fs.writeFileSync(path.join(scenes, name), Buffer.from(bytes));
-  }
-  assert.deepEqual(shot, nativeShot(`dir ${scenes}\ndown 60 308\nframes 2\nup\nframes 2\ndown 60 284\nframes 2\nup\nframes 3`));
-}
-
-async function sceneFiles(page) {
-  return page.evaluate(() => Module.FS.readdir('/data/scenes').filter((n) => n.endsWith('.scn')).sort());
-}
-
-// The save tab, then Save State or Load State; the page opens at the release. Waits
-// until its title ("SELECT A FILE", the top 30 rows of tumble-replay's page) shows.
-let titleRows = null;
-async function openSavePage(page, load) {
-  await tap(page, 60, 308);
-  await tap(page, load ? 60 : 36, 284);
-  titleRows ??= nativeShot('down 60 308\nframes 2\nup\nframes 2\ndown 36 284\nframes 2\nup\nframes 3').rgb.subarray(0, 240 * 30 * 3);
-  for (let i = 0; i < 50; i++) {
-    if ((await canvasPixels(page)).rgb.subarray(0, 240 * 30 * 3).equals(titleRows)) return;
-    await frames(page, 3);
-  }
-  throw new Error('the save page did not open');
-}
-
-async function waitForScene(page, name) {
-  for (let i = 0; i < 50 && !(await sceneFiles(page)).includes(name); i++) await frames(page, 3);
 }
 
 describe('scenes in the browser', () => {

@@ -1,10 +1,13 @@
 // The page as a player uses it, for the suites that drive it in Chromium: one site
 // server and one browser for a test file (startBrowser and stopBrowser around it),
 // each page in a context of its own, its bar's controls, the stylus by mouse, and the
-// scene as tumble-replay's dump gives it.
+// scene as tumble-replay's dump gives it, the picture against tumble-replay's, and the
+// save and load pages with the scene files behind them.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 
-import { launchChromium, serveSite } from './support.mjs';
+import { launchChromium, pngPixels, runReplay, serveSite, tempDir } from './support.mjs';
 
 let server = null, browser = null;
 
@@ -36,11 +39,12 @@ export async function frames(page, count) {
 }
 
 // A page in a context of its own (its own IndexedDB; downloads into `downloads` when
-// given), opened at `address` relative to the site, once its program has presented a
-// first frame. `setup` runs in the page before any of its scripts.
-export async function openPage(address, { setup = null, downloads = null } = {}) {
+// given), or a further tab of `context`, opened at `address` relative to the site,
+// once its program has presented a first frame. `setup` runs in the page before any
+// of its scripts.
+export async function openPage(address, { setup = null, downloads = null, context = null } = {}) {
   const options = downloads ? { downloadBehavior: { policy: 'allow', downloadPath: downloads } } : {};
-  const context = await newContext(options);
+  context ??= await newContext(options);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
@@ -119,3 +123,60 @@ export async function dump(page) {
 // The scene of a dump: its object and joint lines.
 export const sceneLines = (text) => text.split('\n').filter((line) => /^(obj|joint|objects|joints) /.test(line));
 export const objectCount = async (page) => sceneLines(await dump(page)).filter((l) => l.startsWith('obj ')).length;
+
+// The canvas as RGB, in the form pngPixels gives.
+export async function canvasPixels(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const image = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    return { width: c.width, height: c.height, data: Array.from(image.data) };
+  });
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < data.length; i += 4, j += 3) rgb.set(data.slice(i, i + 3), j);
+  return { width, height, rgb };
+}
+
+// tumble-replay's picture at the end of a script.
+export function nativeShot(script) {
+  const run = runReplay('native', script + '\nshot native.png\n');
+  assert.equal(run.status, 0, run.stderr);
+  return pngPixels(fs.readFileSync(path.join(run.cwd, 'native.png')));
+}
+
+// tumble-replay's load page of the scene files the page's folder holds.
+export async function nativeLoadPage(page) {
+  const scenes = tempDir('tumble-scenes-');
+  for (const name of await sceneFiles(page)) {
+    const bytes = await page.evaluate((n) => Array.from(Module.FS.readFile('/data/scenes/' + n)), name);
+    fs.writeFileSync(path.join(scenes, name), Buffer.from(bytes));
+  }
+  return nativeShot(`dir ${scenes}\ndown 60 308\nframes 2\nup\nframes 2\ndown 60 284\nframes 2\nup\nframes 3`);
+}
+
+// Opens the load page and compares it with tumble-replay's load page of the same files.
+export async function assertLoadPageAsNative(page) {
+  await openSavePage(page, true);
+  assert.deepEqual(await canvasPixels(page), await nativeLoadPage(page));
+}
+
+export async function sceneFiles(page) {
+  return page.evaluate(() => Module.FS.readdir('/data/scenes').filter((n) => n.endsWith('.scn')).sort());
+}
+
+// The save tab, then Save State or Load State; the page opens at the release. Waits
+// until its title ("SELECT A FILE", the top 30 rows of tumble-replay's page) shows.
+let titleRows = null;
+export async function openSavePage(page, load) {
+  await tap(page, 60, 308);
+  await tap(page, load ? 60 : 36, 284);
+  titleRows ??= nativeShot('down 60 308\nframes 2\nup\nframes 2\ndown 36 284\nframes 2\nup\nframes 3').rgb.subarray(0, 240 * 30 * 3);
+  for (let i = 0; i < 50; i++) {
+    if ((await canvasPixels(page)).rgb.subarray(0, 240 * 30 * 3).equals(titleRows)) return;
+    await frames(page, 3);
+  }
+  throw new Error('the save page did not open');
+}
+
+export async function waitForScene(page, name) {
+  for (let i = 0; i < 50 && !(await sceneFiles(page)).includes(name); i++) await frames(page, 3);
+}
