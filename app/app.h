@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "ZBlib.h"
 
@@ -523,6 +524,17 @@ void Save_Encode(const save_type* s, uint8_t* out);
 int Save_Parse(const uint8_t* data, size_t size, save_type* out);
 // Releases the arrays of a save record and nulls them.
 void Save_Free(save_type* s);
+
+// ---------------------------------------------------------------------------------
+// The scene as text (Dump.cpp)
+// ---------------------------------------------------------------------------------
+
+// The scene state, one record a line (tumble-replay's dump format); frame = the
+// refreshes a script has run so far.
+void Dump_Write(FILE* out, int64_t frame);
+// One line "NAME COUNT" for each kind the world holds: live objects by kind (the
+// anchor is not counted; objects marked to go are gone), then joints by kind.
+void Dump_Census(FILE* out);
 
 // ---------------------------------------------------------------------------------
 // Scenes from outside the scene directory (SceneOpen.cpp)

@@ -112,9 +112,9 @@ static void WriteReport(const ReplayCommand& command) {
         return;
     }
     if (command.op == REPLAY_DUMP)
-        Replay_WriteDump(out, frames_run);
+        Dump_Write(out, frames_run);
     else
-        Replay_WriteCensus(out);
+        Dump_Census(out);
     if (to_stdout ? fflush(out) != 0 : fclose(out) != 0) Fail(command, strerror(errno));
 }
 

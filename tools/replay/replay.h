@@ -41,11 +41,3 @@ struct ReplayScript {
 
 // Parses a whole script. On failure returns false with error = "LINE: what is wrong".
 bool Replay_ParseScript(FILE* in, ReplayScript* script, std::string* error);
-
-// Writes the scene state; frame = refreshes run by the script so far.
-void Replay_WriteDump(FILE* out, int64_t frame);
-
-// Writes one line "NAME COUNT" for each kind the world holds: live objects by kind (the
-// anchor is not counted; objects marked to go are gone), then joints by kind.
-void Replay_WriteCensus(FILE* out);
-

@@ -1,13 +1,13 @@
-// What a replay dumps: the scene state as text.
+// The scene as text, for scripts and tests: the dump of its state (tumble-replay's
+// `dump`, the page's Web_Dump) and the census of what it holds (`census`).
 #include "app.h"
-#include "replay.h"
 
 // A row without a Box2D joint is shown as "none", with its anchors zero.
 static const joint_kind* KindOf(const joint_type& joint) {
     return joint.joint ? Joint_Kind(joint.kind) : nullptr;
 }
 
-void Replay_WriteDump(FILE* out, int64_t frame) {
+void Dump_Write(FILE* out, int64_t frame) {
     const box2d_stuff_type& s = Box2D_Stuff;
     fprintf(out, "frame %lld\n", (long long)frame);
     fprintf(out, "state %d %d %d %d %d %d %d\n", s.playing, s.tool, s.gravitysetting, s.owner, s.newdynamic,
@@ -31,4 +31,20 @@ void Replay_WriteDump(FILE* out, int64_t frame) {
     }
 
     fprintf(out, "undo %d %d\n", undo.pos, undo.top);
+}
+
+void Dump_Census(FILE* out) {
+    int32_t objects[KIND_COUNT] = {};
+    for (int32_t p = 1; p < nboxes; p++) {  // position 0 is the anchor
+        const box_type& object = boxes[boxindex[p]];
+        if (object.state == 1 && object.kind < KIND_COUNT) objects[object.kind]++;
+    }
+    for (int32_t k = 0; k < KIND_COUNT; k++)
+        if (objects[k] > 0) fprintf(out, "%s %d\n", object_kinds[k]->name, objects[k]);
+
+    int32_t joined[JOINT_KIND_COUNT] = {};
+    for (int r = 0; r < njoints; r++)
+        if (joints[r].state == 1 && joints[r].kind < JOINT_KIND_COUNT) joined[joints[r].kind]++;
+    for (int32_t k = 0; k < JOINT_KIND_COUNT; k++)
+        if (joined[k] > 0) fprintf(out, "%s %d\n", joint_kinds[k]->name, joined[k]);
 }
