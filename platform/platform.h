@@ -1,6 +1,7 @@
 // The few services the framework needs from the system it runs on.
 //
-// Three implementations: platform/sdl (a real window through SDL2),
+// Implemented once by the backend core (platform/core/backend_core.cpp) on the table
+// of functions each port fills (backend.h): platform/sdl (a real window through SDL2),
 // platform/headless (a virtual clock, scripted events, an in-memory screen) and
 // platform/web (a canvas in a web page, through Emscripten). Nothing above this layer
 // includes an SDL or Emscripten header.

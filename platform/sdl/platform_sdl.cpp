@@ -1,6 +1,7 @@
-// The SDL2 platform: one window showing the device screen scaled by a whole factor
+// The SDL2 port: one window showing the device screen scaled by a whole factor
 // (nearest neighbour, letterboxed), mouse and touch as the stylus, keys as Windows
 // virtual-key codes, and an optional recording of the input as a replay script.
+// The event queue, the repaints and the window's picture are the core's (backend.h).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -11,13 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "backend_common.h"
-#include "platform.h"
+#include "backend.h"
 #include "sdl_capture.h"
 #include "sdl_platform.h"
 #include "sdl_present.h"
@@ -29,16 +28,8 @@ int32_t screenw = 240, screenh = 320;
 int scale = 0;  // 0 = the largest that fits the display
 
 SDL_Window* window = nullptr;
-int32_t windoww = 0, windowh = 0;  // device pixels
-std::vector<uint16_t> picture;      // what the window shows, device pixels
-
-std::deque<PlatformEvent> queue;
-std::vector<BackendRect> pending;
 bool closing = false;  // a close event has been queued
-
-bool waiting = false;   // the frame loop is waiting for `deadline`
-uint32_t deadline = 0;  // tick count
-int xconnection = -1;   // the X server's socket, when the window is on X11
+int xconnection = -1;  // the X server's socket, when the window is on X11
 
 bool mousedown = false;
 bool fingerdown = false;
@@ -129,7 +120,11 @@ void FinishRecording() {
 
 // ---- Window, scaling and input ------------------------------------------------
 
-SdlPicture Picture() { return SdlPicture{picture.data(), windoww, windowh}; }
+SdlPicture Picture() {
+    SdlPicture shown;
+    shown.pixels = Backend_Picture(&shown.width, &shown.height);
+    return shown;
+}
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -159,7 +154,7 @@ void Push(PlatformEventType type, int32_t x = 0, int32_t y = 0, int32_t key = 0)
     e.x = x;
     e.y = y;
     e.key = key;
-    queue.push_back(e);
+    Backend_Push(e);
 }
 
 int32_t VirtualKey(SDL_Keycode sym) {
@@ -345,20 +340,15 @@ void SdlPlatform_Stop() {
     SDL_Quit();
 }
 
-uint32_t Platform_Ticks() {
+namespace {
+
+uint32_t Ticks() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (uint32_t)((uint64_t)t.tv_sec * 1000u + (uint64_t)t.tv_nsec / 1000000u);
 }
 
-void Platform_Sleep1() { SDL_Delay(1); }
-
-void Platform_SetDeadline(uint32_t ticks) {
-    deadline = ticks;
-    waiting = true;
-}
-
-namespace {
+void Sleep1() { SDL_Delay(1); }
 
 void PumpSdl() {
     SDL_Event ev;
@@ -366,7 +356,7 @@ void PumpSdl() {
 }
 
 // Nanoseconds until the tick count reaches `deadline` (negative once it has).
-int64_t UntilDeadline() {
+int64_t UntilDeadline(uint32_t deadline) {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     uint64_t ms = (uint64_t)t.tv_sec * 1000u + (uint64_t)t.tv_nsec / 1000000u;
@@ -389,11 +379,11 @@ int XConnection() {
 // the server after the window has been closed and end the program with an X error.
 // Elsewhere SDL waits, whole milliseconds at a time, and the last fraction is slept.
 // Whatever arrives is pumped at once, so it is still handled in this frame.
-void WaitForInput() {
-    while (waiting && queue.empty()) {
-        int64_t left = UntilDeadline();
+int WaitForInput(uint32_t deadline) {
+    while (Backend_QueueEmpty()) {
+        int64_t left = UntilDeadline(deadline);
         if (left <= 0) {
-            waiting = false;
+            return 0;
         } else if (xconnection >= 0) {
             pollfd server = {xconnection, POLLIN, 0};
             timespec rest = {(time_t)(left / 1000000000), (long)(left % 1000000000)};
@@ -408,37 +398,20 @@ void WaitForInput() {
         } else {
             timespec rest = {0, (long)left};
             nanosleep(&rest, nullptr);
-            waiting = false;
             PumpSdl();
+            return 0;
         }
     }
+    return 1;
 }
 
-}  // namespace
-
-int Platform_PollEvent(PlatformEvent* event) {
-    if (queue.empty()) PumpSdl();
-    if (queue.empty() && pending.empty()) WaitForInput();
-    if (!queue.empty()) {
-        *event = queue.front();
-        queue.pop_front();
-        RecordEvent(*event);
-        return 1;
-    }
-    if (!pending.empty() && window) {  // repaints come once the input has been handled
-        *event = Backend_NextPaint(pending);
-        return 1;
-    }
-    return 0;
-}
-
-void Platform_ScreenSize(int32_t* width, int32_t* height) {
+void ScreenSize(int32_t* width, int32_t* height) {
     *width = screenw;
     *height = screenh;
 }
 
-int Platform_OpenWindow(int32_t width, int32_t height, const char* title, PlatformWindowProc) {
-    if (window || width <= 0 || height <= 0) return 0;
+int Open(int32_t width, int32_t height, const char* title, const uint16_t* picture) {
+    if (window) return 0;
     int f = scale;
     if (f == 0) {  // the largest whole factor that fits the display
         SDL_Rect usable;
@@ -451,49 +424,34 @@ int Platform_OpenWindow(int32_t width, int32_t height, const char* title, Platfo
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SdlPresent_WindowFlags();
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * f, height * f, flags);
-    picture.assign((size_t)width * (size_t)height, 0);
-    if (!window || !SdlPresent_Open(window, picture.data(), width, height)) {
+    if (!window || !SdlPresent_Open(window, picture, width, height)) {
         fprintf(stderr, "tumble: cannot open a window: %s\n", SDL_GetError());
         if (window) SDL_DestroyWindow(window);
         window = nullptr;
         return 0;
     }
-    windoww = width;
-    windowh = height;
     xconnection = XConnection();
     return 1;
 }
 
-void Platform_CloseWindow() {
-    if (!window) return;
+void Close() {
     SdlCapture_Stop(window);
     SdlPresent_Close();
     SDL_DestroyWindow(window);
     window = nullptr;
     xconnection = -1;
-    pending.clear();
-    Push(PLATFORM_QUIT);
 }
 
-void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (window) Backend_QueueRepaint(pending, {left, top, right, bottom});
-}
-
-void Platform_Present(const uint16_t* source, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    // Only what differs from what the window shows is sent; an unchanged area costs a compare.
-    BackendRect area = {left, top, right, bottom};
-    if (!window || !Backend_ClipArea(windoww, windowh, &area)) return;
-    if (!Backend_ChangedArea(picture.data(), source, windoww, &area)) return;
-    Backend_CopyArea(picture.data(), source, windoww, windowh, &area);
+void Show(BackendRect area) {
     SdlPresent_Area(SDL_Rect{area.left, area.top, area.right - area.left, area.bottom - area.top});
 }
 
-void Platform_FrameEnd() {
+void FrameEnd() {
     ++frameends;
     SdlCapture_FrameEnd(window, Picture());
 }
 
-const char* Platform_DataDir() {
+const char* DataDir() {
     if (datadirknown) return datadir.empty() ? nullptr : datadir.c_str();
     datadirknown = true;
     datadir = FindDataDir();
@@ -508,9 +466,23 @@ const char* Platform_DataDir() {
     return datadir.c_str();
 }
 
-int Platform_SyncFiles() { return 1; }
+int SyncFiles() { return 1; }
 
-// The files are the disk's, shared with no store of the platform's own.
-int Platform_PlaceNewScene(const uint8_t*, size_t, char*, size_t) { return PLATFORM_PLACE_SELF; }
-void Platform_RefreshFiles() {}
-int Platform_FilesChanged() { return 0; }
+}  // namespace
+
+const BackendDriver backend_driver = {
+    .name = "sdl",
+    .ticks = Ticks,
+    .sleep1 = Sleep1,
+    .screen_size = ScreenSize,
+    .open = Open,
+    .close = Close,
+    .show = Show,
+    .pump = PumpSdl,
+    .wait = WaitForInput,
+    .idle = nullptr,
+    .delivered = RecordEvent,
+    .frame_end = FrameEnd,
+    .data_dir = DataDir,
+    .sync_files = SyncFiles,
+};

@@ -1,4 +1,4 @@
-// The web platform: the window is a <canvas> in the page, the stylus and keys come
+// The web port: the window is a <canvas> in the page, the stylus and keys come
 // from the page's event handlers (page.js), the 1 ms sleep yields to the browser
 // through Asyncify so that every frame loop of the program runs unchanged, and the
 // user's files live in IndexedDB (read by store.js before start-up, web_files.cpp).
@@ -9,11 +9,7 @@
 // compared with tumble-replay frame for frame.
 #include <emscripten.h>
 
-#include <deque>
-#include <vector>
-
-#include "backend_common.h"
-#include "platform.h"
+#include "backend.h"
 #include "web_platform.h"
 
 // What library_web.js provides.
@@ -34,13 +30,6 @@ const char kDataDir[] = "/data/scenes/";
 const char kScriptedDataDir[] = "/replay/";
 const uint32_t kStartTicks = 1000000;  // the headless clock's start
 
-std::deque<PlatformEvent> queue;
-std::vector<BackendRect> pending;
-bool windowopen = false;
-int32_t windoww = 0, windowh = 0;
-PlatformWindowProc windowproc = nullptr;
-std::vector<uint16_t> shown;  // the picture as the canvas shows it, for clips
-
 int scripted = -1;  // -1 until asked
 uint32_t virtualticks = kStartTicks;
 
@@ -49,82 +38,61 @@ bool Scripted() {
     return scripted == 1;
 }
 
-}  // namespace
-
-uint32_t Platform_Ticks() {
+uint32_t Ticks() {
     if (Scripted()) return virtualticks;
     return (uint32_t)(uint64_t)emscripten_get_now();
 }
 
-void Platform_Sleep1() {
+void Sleep1() {
     if (Scripted())
         ++virtualticks;
     else
         web_sleep();
 }
 
-// The page's waits are 1 ms sleeps that yield to the browser, which delivers events
-// in them: no deadline is needed.
-void Platform_SetDeadline(uint32_t) {}
-
-int Platform_PollEvent(PlatformEvent* event) {
-    if (!queue.empty()) {
-        *event = queue.front();
-        queue.pop_front();
-        return 1;
-    }
-    if (!pending.empty() && windowopen) {  // repaints come once the input has been handled
-        *event = Backend_NextPaint(pending);
-        return 1;
-    }
+void Idle() {
     if (Scripted()) ++virtualticks;  // as the headless clock does
-    return 0;
 }
 
-void Platform_ScreenSize(int32_t* width, int32_t* height) { web_screen_size(width, height); }
-
-int Platform_OpenWindow(int32_t width, int32_t height, const char*, PlatformWindowProc proc) {
-    if (windowopen || width <= 0 || height <= 0) return 0;
+int Open(int32_t width, int32_t height, const char*, const uint16_t*) {
     web_open_canvas(width, height);
-    windowopen = true;
-    windoww = width;
-    windowh = height;
-    windowproc = proc;
-    shown.assign((size_t)width * (size_t)height, 0);
     return 1;
 }
 
-void Platform_CloseWindow() {
-    if (!windowopen) return;
-    windowopen = false;
-    windowproc = nullptr;
-    Backend_WindowClosed(pending, queue);
-    web_ended();
-}
-
-void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (windowopen) Backend_QueueRepaint(pending, {left, top, right, bottom});
-}
-
 // Only the area is converted and drawn: the rest of the canvas keeps its pixels.
-void Platform_Present(const uint16_t* picture, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (!windowopen) return;
-    BackendRect area = {left, top, right, bottom};
-    if (Backend_CopyArea(shown.data(), picture, windoww, windowh, &area))
-        web_present(picture, windoww, area.left, area.top, area.right, area.bottom);
+void Show(BackendRect area) {
+    int32_t width, height;
+    const uint16_t* picture = Backend_Picture(&width, &height);
+    web_present(picture, width, area.left, area.top, area.right, area.bottom);
 }
+
+const char* DataDir() { return Scripted() ? kScriptedDataDir : kDataDir; }
+
+}  // namespace
+
+// The page's waits are 1 ms sleeps that yield to the browser, which delivers events
+// in them: no waiting for the deadline, and no pump.
+const BackendDriver backend_driver = {
+    .name = "web",
+    .ticks = Ticks,
+    .sleep1 = Sleep1,
+    .screen_size = web_screen_size,
+    .open = Open,
+    .close = web_ended,
+    .show = Show,
+    .pump = nullptr,
+    .wait = nullptr,
+    .idle = Idle,
+    .delivered = nullptr,
+    .frame_end = web_frame_end,
+    .data_dir = DataDir,
+    .sync_files = web_sync_files,
+};
 
 const uint16_t* Web_ShownPicture(int32_t* width, int32_t* height) {
-    *width = windoww;
-    *height = windowh;
-    return windowopen ? shown.data() : nullptr;
+    const uint16_t* picture = Backend_Picture(width, height);
+    return Backend_WindowOpen() ? picture : nullptr;
 }
-
-void Platform_FrameEnd() { web_frame_end(); }
-
-const char* Platform_DataDir() { return Scripted() ? kScriptedDataDir : kDataDir; }
-
-int Platform_SyncFiles() { return web_sync_files(); }
 
 extern "C" {
 
@@ -135,11 +103,9 @@ EMSCRIPTEN_KEEPALIVE void Web_PushEvent(int32_t type, int32_t x, int32_t y, int3
     e.x = x;
     e.y = y;
     e.key = key;
-    queue.push_back(e);
+    Backend_Push(e);
 }
 
-EMSCRIPTEN_KEEPALIVE void Web_DeliverRepaint() {
-    Backend_DeliverRepaints(pending, windowproc);
-}
+EMSCRIPTEN_KEEPALIVE void Web_DeliverRepaint() { Backend_DeliverRepaints(); }
 
 }  // extern "C"

@@ -8,7 +8,6 @@
 
 #include "ZBlib.h"
 #include "app.h"
-#include "replay.h"
 
 int main() { return ZB_ShellMain(AppMain); }
 
@@ -31,7 +30,7 @@ EMSCRIPTEN_KEEPALIVE char* Web_Dump(int32_t frame) {
     size_t size = 0;
     FILE* out = open_memstream(&text, &size);
     if (!out) return nullptr;
-    Replay_WriteDump(out, frame);
+    Dump_Write(out, frame);
     fclose(out);
     return text;
 }

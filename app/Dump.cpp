@@ -1,0 +1,50 @@
+// The scene as text, for scripts and tests: the dump of its state (tumble-replay's
+// `dump`, the page's Web_Dump) and the census of what it holds (`census`).
+#include "app.h"
+
+// A row without a Box2D joint is shown as "none", with its anchors zero.
+static const joint_kind* KindOf(const joint_type& joint) {
+    return joint.joint ? Joint_Kind(joint.kind) : nullptr;
+}
+
+void Dump_Write(FILE* out, int64_t frame) {
+    const box2d_stuff_type& s = Box2D_Stuff;
+    fprintf(out, "frame %lld\n", (long long)frame);
+    fprintf(out, "state %d %d %d %d %d %d %d\n", s.playing, s.tool, s.gravitysetting, s.owner, s.newdynamic,
+            s.centrejoints, menu_shown);
+
+    fprintf(out, "objects %d\n", nboxes);
+    for (int32_t p = 0; p < nboxes; p++) {
+        const box_type& b = boxes[boxindex[p]];
+        fprintf(out, "obj %d %d %d %d %d %d %d %d %d %d %d\n", p, boxindex[p], b.state, b.kind, b.dynamic, b.x,
+                b.y, b.w, b.h, b.angle, b.jointcount);
+    }
+
+    fprintf(out, "joints %d\n", njoints);
+    for (int r = 0; r < njoints; r++) {
+        const joint_type& j = joints[r];
+        const joint_kind* kind = KindOf(j);
+        b2Vec2 a(0.0f, 0.0f), b(0.0f, 0.0f);  // a pin has no second anchor
+        if (kind) kind->anchors(j, &a, &b);
+        fprintf(out, "joint %d %s %d %d %d %d %d %d %d\n", r, kind ? kind->name : "none", j.obj1, j.obj2, j.id,
+                MetresToPixels(a.x), MetresToPixels(a.y), MetresToPixels(b.x), MetresToPixels(b.y));
+    }
+
+    fprintf(out, "undo %d %d\n", undo.pos, undo.top);
+}
+
+void Dump_Census(FILE* out) {
+    int32_t objects[KIND_COUNT] = {};
+    for (int32_t p = 1; p < nboxes; p++) {  // position 0 is the anchor
+        const box_type& object = boxes[boxindex[p]];
+        if (object.state == 1 && object.kind < KIND_COUNT) objects[object.kind]++;
+    }
+    for (int32_t k = 0; k < KIND_COUNT; k++)
+        if (objects[k] > 0) fprintf(out, "%s %d\n", object_kinds[k]->name, objects[k]);
+
+    int32_t joined[JOINT_KIND_COUNT] = {};
+    for (int r = 0; r < njoints; r++)
+        if (joints[r].state == 1 && joints[r].kind < JOINT_KIND_COUNT) joined[joints[r].kind]++;
+    for (int32_t k = 0; k < JOINT_KIND_COUNT; k++)
+        if (joined[k] > 0) fprintf(out, "%s %d\n", joint_kinds[k]->name, joined[k]);
+}
