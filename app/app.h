@@ -272,8 +272,9 @@ void Gui_ShowPin(int32_t sprite, int32_t x, int32_t y);
 //   version 0: the same without the gravity field and with integer x, y, w, h and an
 //              angle in 512ths in the box records.
 // A file is read whole and checked completely before anything of the live scene is
-// touched; a save writes a temporary file beside the target, flushes it and renames
-// it over the target, so a failed save leaves the old file as it was.
+// touched; a save writes a temporary file of its own beside the target, flushes it
+// and renames it over the target (a new scene: to a name nothing holds, never
+// replacing), so a failed save leaves the old file as it was.
 
 #define SAVE_BOXSIZE 36          // bytes of a box record in a file
 #define SAVE_JOINTSIZE 24        // bytes of a joint record
@@ -392,6 +393,11 @@ void Save_Free(save_type* s);
 // loaded; 0, with the live scene untouched, when refused. The undo history is the
 // caller's.
 int Save_OpenScene(const uint8_t* data, size_t size);
+// A scene handed to the running program (a link opened in the page, a second start
+// of the window): loaded as the load page loads one, the states before and after it
+// undo steps, the whole screen redrawn. 1 when loaded; 0, with the scene and the
+// history as they were, when refused.
+int Save_OpenWhileRunning(const uint8_t* data, size_t size);
 // Reads the file at `path` (a regular file only; never a fifo or device, never
 // written) into buf and checks it as a scene: 1 with its bytes in buf[0 .. *size);
 // 0 with a one-line reason, naming the path, in why.

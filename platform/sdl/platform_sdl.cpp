@@ -19,6 +19,7 @@
 #include "backend_common.h"
 #include "platform.h"
 #include "sdl_capture.h"
+#include "sdl_instance.h"
 #include "sdl_platform.h"
 #include "sdl_present.h"
 
@@ -491,6 +492,7 @@ void Platform_Present(const uint16_t* source, int32_t left, int32_t top, int32_t
 void Platform_FrameEnd() {
     ++frameends;
     SdlCapture_FrameEnd(window, Picture());
+    SdlInstance_FrameEnd(window);
 }
 
 const char* Platform_DataDir() {
