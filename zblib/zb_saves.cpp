@@ -98,8 +98,8 @@ int ZB_SaveData() {
     std::snprintf(tmp, sizeof tmp, "%s.tmp", zb_save.path);  // the one name earlier saves used
     ZB_RemoveLeftover(tmp);
 
-    // A temporary name of this save's own, created afresh ("never through a link left
-    // in its place"), locked while in flight so that no other process clears it.
+    // A temporary name of this save's own, created afresh (so never written through a
+    // link left in its place), locked while in flight so that no process clears it.
     int fd = -1, hold = ZB_TEMP_GONE;
     for (int attempt = 0; attempt < 16 && hold == ZB_TEMP_GONE; attempt++) {
         if (!ZB_TempName(tmp, sizeof tmp, dir, name)) return 0;
