@@ -324,7 +324,8 @@ extern uint16_t miniview[SAVE_MINIPIXELS];
 
 // The file layer every scene file goes through, so that tests can make opening, any
 // write or the final replace fail. Results as POSIX:
-// -1 on failure. open: mode 0 reads, mode 1 creates a new file (failing if it exists).
+// -1 on failure. open: mode 0 reads (a regular file only, never waiting on a fifo or a
+// device), mode 1 creates a new file (failing if it exists).
 // rename: noreplace 1 fails when `to` exists.
 struct fat_fileops {
     int (*open)(const char* path, int mode);
