@@ -231,8 +231,10 @@ int Save_CaptureScene() {
 
 // Failures are told once the page has closed, over the world and the bar, so the
 // program goes on at once and the player sees where they are.
-static void SaveFailed() {
-    Gui_ShowNotice("Not saved", "The scene could not be saved");
+static void SaveFailed(int why) {
+    Gui_ShowNotice("Not saved", why == SAVE_FAILED_FULL   ? "All 999 scene names are taken"
+                                : why == SAVE_FAILED_PATH ? "The scene folder's path is too long"
+                                                          : "The scene could not be saved");
 }
 
 void Gui_Save() {
@@ -245,12 +247,12 @@ void Gui_Save() {
 
     Save_Free(&save);
     if (!Save_CaptureScene()) {
-        SaveFailed();
+        SaveFailed(SAVE_FAILED_WRITE);
         return;
     }
     int written = FatSave(name);
     Save_Free(&save);
-    if (!written) SaveFailed();
+    if (!written) SaveFailed(Save_LastFailure());
 }
 
 void Gui_Load() {

@@ -23,6 +23,15 @@ int Save_OpenScene(const uint8_t* data, size_t size) {
     return opened;
 }
 
+int Save_OpenWhileRunning(const uint8_t* data, size_t size) {
+    if (Save_CheckImage(data, size) != SAVE_IMAGE_OK) return 0;
+    Undo_Save();
+    int opened = Save_OpenScene(data, size);
+    Undo_Save();
+    load_used = 1;
+    return opened;
+}
+
 // The path as a message shows it: a control character in a name from outside could
 // otherwise drive the terminal, so each one is shown as '?'.
 static std::string Shown(const char* path) {

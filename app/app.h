@@ -421,16 +421,19 @@ void Gui_ShowPin(int32_t sprite, int32_t x, int32_t y);
 //   version 0: the same without the gravity field and with integer x, y, w, h and an
 //              angle in 512ths in the box records.
 // A file is read whole and checked completely before anything of the live scene is
-// touched; a save writes a temporary file beside the target, flushes it and renames
-// it over the target, so a failed save leaves the old file as it was.
+// touched; a save writes a temporary file of its own beside the target, flushes it
+// and renames it over the target (a new scene: to a name nothing holds, never
+// replacing), so a failed save leaves the old file as it was.
 
 #define SAVE_BOXSIZE 36          // bytes of a box record in a file
 #define SAVE_JOINTSIZE 24        // bytes of a joint record
 #define SAVE_MINIPIXELS 1800     // 40 x 45 miniature
 #define SAVE_HEADERSIZE 3602     // version word and miniature
 #define SAVE_MAXFILE (3608 + SAVE_BOXSIZE * MAX_BOXES + SAVE_JOINTSIZE * MAX_JOINTS)
-#define SAVE_NFILES 128          // names a listing keeps
+#define SAVE_NFILES 128          // rows of filenames that are always there
+#define SAVE_MAXLISTED 6120      // names a listing keeps: 255 save pages, all the page count reaches
 #define SAVE_NAMELEN 512
+#define SAVE_PATHLEN 4096        // a full path, as long as the system takes one
 
 struct box_savetype {
     uint8_t kind;       // 0 box, anything else circle
@@ -461,15 +464,17 @@ struct save_type {
 };
 
 extern save_type save;
-extern char filenames[SAVE_NFILES][SAVE_NAMELEN];
+// The listing's names: nfiles rows, then empty ones (at least SAVE_NFILES rows in all).
+extern char (*filenames)[SAVE_NAMELEN];
 extern uint16_t nfiles;
-extern char tempfilename[SAVE_NAMELEN];
-extern char tempfilename2[SAVE_NAMELEN];
+extern char tempfilename[SAVE_PATHLEN];
+extern char tempfilename2[SAVE_PATHLEN];
 extern uint16_t miniview[SAVE_MINIPIXELS];
 
 // The file layer every scene file goes through, so that tests can make opening, any
 // write or the final replace fail. Results as POSIX:
-// -1 on failure. open: mode 0 reads, mode 1 creates a new file (failing if it exists).
+// -1 on failure. open: mode 0 reads (a regular file only, never waiting on a fifo or a
+// device), mode 1 creates a new file (failing if it exists).
 // rename: noreplace 1 fails when `to` exists.
 struct fat_fileops {
     int (*open)(const char* path, int mode);
@@ -549,6 +554,11 @@ void Dump_Census(FILE* out);
 // loaded; 0, with the live scene untouched, when refused. The undo history is the
 // caller's.
 int Save_OpenScene(const uint8_t* data, size_t size);
+// A scene handed to the running program (a link opened in the page, a second start
+// of the window): loaded as the load page loads one, the states before and after it
+// undo steps, the whole screen redrawn. 1 when loaded; 0, with the scene and the
+// history as they were, when refused.
+int Save_OpenWhileRunning(const uint8_t* data, size_t size);
 // Reads the file at `path` (a regular file only; never a fifo or device, never
 // written) into buf and checks it as a scene: 1 with its bytes in buf[0 .. *size);
 // 0 with a one-line reason, naming the path, in why.
@@ -564,8 +574,13 @@ int Save_StartFromFile(const char* path, char* why, size_t whyroom);
 int Save_OpenStartScene();
 
 // Writes `save` to ZB_Path + name, or to the first free "Scene%03d.scn" (000..998)
-// when name is null; an empty name writes nothing. Returns 1 when written.
+// when name is null; an empty name writes nothing. Returns 1 once the scene is on
+// disk under its name; 0 with every file as it was, Save_LastFailure telling why.
+// Any number of processes may save into one folder at once: each new scene gets a
+// name of its own, and nothing replaces another's file.
 int FatSave(const char* name);
+enum { SAVE_FAILED_WRITE, SAVE_FAILED_FULL, SAVE_FAILED_PATH };
+int Save_LastFailure();
 // Reads ZB_Path + name into `save`: 1 when read and valid, 0 (save unchanged) if not.
 int FatLoad(const char* name);
 // Whether a file image would load: the parse of FatLoad and the check of the scene's
@@ -578,8 +593,8 @@ int FatPreview(const char* name);
 int Loadv1(const uint8_t* data, size_t size, save_type* out);
 int Loadv0(const uint8_t* data, size_t size, save_type* out);
 
-// Listing: the names matching "%s*.%s" (or "%s*") in filenames, sorted by name, the
-// first 128 of them; entries beyond nfiles are emptied.
+// Listing: the names of the regular files matching "%s*.%s" (or "%s*") in filenames,
+// sorted by name, the first SAVE_MAXLISTED of them; entries beyond nfiles are emptied.
 void ZB_ListDirectoryExt(const char* path, const char* ext);
 void ZB_ListDirectory(const char* path);
 void zb_listdirex(const char* pattern);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,10 +19,14 @@
 #include "platform.h"
 
 save_type save;
-char filenames[SAVE_NFILES][SAVE_NAMELEN];
+// The listing's rows: the first SAVE_NFILES always there, more made when a folder
+// holds more names; every row past the listed names is empty.
+static char first_rows[SAVE_NFILES][SAVE_NAMELEN];
+static std::vector<std::array<char, SAVE_NAMELEN>> more_rows;
+char (*filenames)[SAVE_NAMELEN] = first_rows;
 uint16_t nfiles;
-char tempfilename[SAVE_NAMELEN];
-char tempfilename2[SAVE_NAMELEN];
+char tempfilename[SAVE_PATHLEN];
+char tempfilename2[SAVE_PATHLEN];
 uint16_t miniview[SAVE_MINIPIXELS];
 
 // Limits of what a scene may hold: positions keep the 16-bit pixel fields meaningful,
@@ -36,8 +41,9 @@ static const float MAX_SCENE_SPEED = 10000.0f;     // m/s and rad/s
 // The file layer
 // ---------------------------------------------------------------------------------
 
+// Reading never blocks: a fifo or a device that took a scene's name is refused at once.
 static int SysOpen(const char* path, int mode) {
-    if (mode == 0) return open(path, O_RDONLY | O_CLOEXEC);
+    if (mode == 0) return ZB_OpenRegular(path);
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
 
@@ -452,57 +458,85 @@ static bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
-// Makes sure a finished rename survives a power cut; a failure here loses nothing.
-static void SyncDirectory() {
-    int fd = open(ZB_Path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+static int save_failure = SAVE_FAILED_WRITE;
+
+static int Failed(int why) {
+    save_failure = why;
+    return 0;
 }
 
-enum { WRITE_DONE, WRITE_FAILED, WRITE_EXISTS };
+int Save_LastFailure() { return save_failure; }
 
-// Writes the image to a temporary file beside the target, flushes it and renames it
-// over the target (or, with noreplace, only where no file of that name exists). On
-// any failure the temporary file is removed and the target is untouched.
-static int WriteReplacing(const char* name, const uint8_t* data, size_t size, int noreplace) {
-    char path[SAVE_NAMELEN], temp[SAVE_NAMELEN + 8];
-    if (!FullPath(path, sizeof path, "", name, "") || !FullPath(temp, sizeof temp, ".", name, ".tmp"))
-        return WRITE_FAILED;
-    int fd = fat_files.open(temp, 1);
-    if (fd < 0 && errno == EEXIST) {  // left by a save that was killed
+// A temporary file of this save's own beside the target, holding the whole image,
+// synced and closed, and still locked (*hold) so that no process clears it as a
+// leftover before it is renamed. On failure nothing of it is left.
+static bool WriteTemp(const char* name, const uint8_t* data, size_t size, char* temp, size_t room, int* hold) {
+    for (int attempt = 0; attempt < 16; attempt++) {
+        if (!ZB_TempName(temp, room, ZB_Path, name)) return Failed(SAVE_FAILED_PATH);
+        int fd = fat_files.open(temp, 1);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return false;
+        *hold = ZB_HoldTemp(fd);
+        if (*hold == ZB_TEMP_GONE) {  // cleared as a leftover before the lock: another name
+            fat_files.close(fd);
+            continue;
+        }
+        bool ok = WriteAll(fd, data, size);
+        ok = ok && fat_files.sync(fd) == 0;
+        ok = fat_files.close(fd) == 0 && ok;
+        if (ok) return true;
         fat_files.remove(temp);
-        fd = fat_files.open(temp, 1);
+        ZB_ReleaseTemp(*hold);
+        return false;
     }
-    if (fd < 0) return WRITE_FAILED;
-    bool ok = WriteAll(fd, data, size);
-    ok = ok && fat_files.sync(fd) == 0;
-    ok = fat_files.close(fd) == 0 && ok;
-    if (ok && fat_files.rename(temp, path, noreplace) == 0) {
-        SyncDirectory();
-        // Where files live in a store of their own (a browser's), the save is done
-        // only once the store has taken it.
-        return Platform_SyncFiles() ? WRITE_DONE : WRITE_FAILED;
-    }
-    int exists = ok && errno == EEXIST;
-    fat_files.remove(temp);
-    return exists ? WRITE_EXISTS : WRITE_FAILED;
-}
-
-static bool FileExists(const char* path) {
-    int fd = fat_files.open(path, 0);
-    if (fd < 0) return false;
-    fat_files.close(fd);
-    return true;
-}
-
-static bool IsListed(const char* name) {
-    for (int i = 0; i < nfiles; i++)
-        if (ZB_CompareString(filenames[i], name)) return true;
     return false;
 }
 
+// After a failed placing: the temporary file goes, the target stays as it was.
+static int Discard(const char* temp, int hold, int why) {
+    fat_files.remove(temp);
+    ZB_ReleaseTemp(hold);
+    return Failed(why);
+}
+
+// The scene is under its name: done once the folder holds the rename for good and,
+// where files live in a store of their own (a browser's), the store has taken it.
+static int Placed(int hold) {
+    ZB_ReleaseTemp(hold);
+    if (!ZB_SyncFolder(ZB_Path)) return 0;
+    return Platform_SyncFiles() ? 1 : 0;
+}
+
+// Over the chosen file: one rename replaces it whole.
+static int SaveOver(const uint8_t* data, size_t size) {
+    char temp[SAVE_PATHLEN];
+    int hold = ZB_TEMP_UNLOCKED;
+    if (!WriteTemp(tempfilename, data, size, temp, sizeof temp, &hold)) return 0;
+    if (fat_files.rename(temp, tempfilename2, 0) != 0) return Discard(temp, hold, SAVE_FAILED_WRITE);
+    return Placed(hold);
+}
+
+// A new scene under the first free number. The rename never replaces: when another
+// process took the name meanwhile, the next free number is tried. Names held by
+// anything at all (a folder, a fifo, a broken link) are never used.
+static int SaveNew(const uint8_t* data, size_t size) {
+    char temp[SAVE_PATHLEN];
+    int hold = ZB_TEMP_UNLOCKED;
+    if (!WriteTemp("Scene.scn", data, size, temp, sizeof temp, &hold)) return 0;
+    for (int n = 0; n < 999; n++) {
+        snprintf(tempfilename, sizeof tempfilename, "Scene%03d.scn", n);
+        if (!FullPath(tempfilename2, sizeof tempfilename2, "", tempfilename, ""))
+            return Discard(temp, hold, SAVE_FAILED_PATH);
+        if (ZB_NameTaken(tempfilename2)) continue;
+        if (fat_files.rename(temp, tempfilename2, 1) == 0) return Placed(hold);
+        if (errno != EEXIST) return Discard(temp, hold, SAVE_FAILED_WRITE);
+    }
+    return Discard(temp, hold, SAVE_FAILED_FULL);  // Scene000 .. Scene998 all taken
+}
+
 int FatSave(const char* name) {
+    save_failure = SAVE_FAILED_WRITE;
+    if (!ZB_Path) return 0;
     size_t size = Save_FileSize(&save);
     std::vector<uint8_t> image(size);
     Save_Encode(&save, image.data());
@@ -510,28 +544,21 @@ int FatSave(const char* name) {
     if (name) {
         if (!PlainName(name) || strlen(name) >= SAVE_NAMELEN) return 0;
         memmove(tempfilename, name, strlen(name) + 1);  // name may be tempfilename itself
-        if (!FullPath(tempfilename2, sizeof tempfilename2, "", tempfilename, "")) return 0;
-        return WriteReplacing(tempfilename, image.data(), size, 0) == WRITE_DONE;
+        if (!FullPath(tempfilename2, sizeof tempfilename2, "", tempfilename, "")) return Failed(SAVE_FAILED_PATH);
+        ZB_ClearLeftovers(ZB_Path, ".scn");
+        return SaveOver(image.data(), size);
     }
 
     // Where other copies of the program share the files (a browser's tabs), a name is
     // free only in their common store: the platform chooses it and keeps the file.
     int placed = Platform_PlaceNewScene(image.data(), size, tempfilename, sizeof tempfilename);
-    if (placed != PLATFORM_PLACE_SELF) return placed == PLATFORM_PLACE_DONE;
+    if (placed == PLATFORM_PLACE_DONE) return 1;
+    if (placed == PLATFORM_PLACE_TAKEN) return Failed(SAVE_FAILED_FULL);
+    if (placed == PLATFORM_PLACE_FAILED) return Failed(SAVE_FAILED_WRITE);
 
-    // The listing keeps only 128 names, so a name is free only when it is neither
-    // listed nor present; the final rename refuses to replace one all the same.
-    ZB_ListDirectoryExt(ZB_Path, "scn");
-    for (int n = 0; n < 999; n++) {
-        snprintf(tempfilename, sizeof tempfilename, "Scene%03d.scn", n);
-        if (IsListed(tempfilename)) continue;
-        if (!FullPath(tempfilename2, sizeof tempfilename2, "", tempfilename, "")) return 0;
-        if (FileExists(tempfilename2)) continue;
-        int result = WriteReplacing(tempfilename, image.data(), size, 1);
-        if (result == WRITE_DONE) return 1;
-        if (result == WRITE_FAILED) return 0;
-    }
-    return 0;  // Scene000 .. Scene998 all taken
+    ZB_ListDirectoryExt(ZB_Path, "scn");  // the listing every new save refreshes
+    ZB_ClearLeftovers(ZB_Path, ".scn");
+    return SaveNew(image.data(), size);
 }
 
 // Reads up to `room` bytes of the file; -1 when it cannot be opened or read.
@@ -613,9 +640,23 @@ static bool IsRegularFile(DIR* dir, const dirent* entry) {
     return fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
+// Room for n names, every row past those that are filled empty.
+static void MakeRows(size_t n) {
+    static size_t filled;  // rows the last listing wrote
+    size_t rows = more_rows.empty() ? SAVE_NFILES : more_rows.size();
+    if (n > rows) {
+        more_rows.assign(n, {});
+        if (rows == SAVE_NFILES) memset(first_rows, 0, sizeof first_rows);
+        filenames = (char(*)[SAVE_NAMELEN])more_rows.data();
+    } else {
+        memset(filenames, 0, std::min(filled, rows) * SAVE_NAMELEN);
+    }
+    filled = n;
+}
+
 void zb_listdirex(const char* pattern) {
     nfiles = 0;
-    memset(filenames, 0, sizeof filenames);  // an unfilled entry names no file
+    MakeRows(0);  // an unfilled entry names no file
     if (!pattern) return;
 
     const char* slash = strrchr(pattern, '/');
@@ -632,8 +673,9 @@ void zb_listdirex(const char* pattern) {
 
     // The system lists in no useful order; by name, Scene000 comes before Scene001.
     std::sort(names.begin(), names.end());
+    if (names.size() > SAVE_MAXLISTED) names.resize(SAVE_MAXLISTED);
+    MakeRows(names.size());
     for (const std::string& name : names) {
-        if (nfiles >= SAVE_NFILES) break;
         memcpy(filenames[nfiles], name.c_str(), name.size() + 1);
         nfiles += 1;
     }

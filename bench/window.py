@@ -96,7 +96,7 @@ def measure(display, scale, playing):
     data = os.path.join(scratch, f"data-{scale}-{int(playing)}")
     shutil.copytree(scenes, data) if playing else os.makedirs(data)
     env["TUMBLE_DATA_DIR"] = data
-    program = subprocess.Popen([tumble], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    program = subprocess.Popen([tumble, "--new-window"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     xdotool = lambda *args: subprocess.run(["timeout", "60", "xdotool", *args], env=env, capture_output=True,
                                            text=True).stdout
     try:

@@ -274,23 +274,38 @@ TEST_F(FailingFilesTest, LoadWhoseReadsFailLeavesTheScene) {
 // Crowded and odd directories
 // ---------------------------------------------------------------------------------
 
-TEST_F(FailingFilesTest, TwoHundredScenesListTheFirst128AndANewSaveTakesAFreshName) {
-    MakeScenes(200);
+// Every scene of a crowded folder is reached by paging: the 300th from the last page
+// of either page, and a new save still takes a fresh name.
+TEST_F(FailingFilesTest, ThreeHundredScenesAreAllReachedAndANewSaveTakesAFreshName) {
+    MakeScenes(300);
     Files before = Test_Snapshot(dir);
 
-    // The sixth page holds listing entries 125..127; 127 is the last one shown.
-    taps = {kNext, kNext, kNext, kNext, kNext, Cell(2)};
+    // The load page's twelfth page holds entries 275..299, the last one in cell 24.
+    taps = std::deque<Point>(11, kNext);
+    taps.push_back(Cell(24));
     Gui_Load();
-    EXPECT_EQ(nfiles, SAVE_NFILES);
-    EXPECT_STREQ(filenames[127], "Scene127.scn");
-    EXPECT_EQ(Box2D_Stuff.gravitysetting, 10 + 127);
-    EXPECT_EQ(nboxes, 2 + 127 % 5);
+    EXPECT_EQ(nfiles, 300);
+    EXPECT_STREQ(filenames[299], "Scene299.scn");
+    EXPECT_EQ(nboxes, 2 + 299 % 5) << "the anchor and five boxes: Scene299";
+
+    // The save page's thirteenth page holds entries 288..299: cell 12 is the last.
+    Populate();
+    taps = std::deque<Point>(12, kNext);
+    taps.push_back(Cell(12));
+    TakeNotice();
+    Gui_Save();
+    EXPECT_EQ(TakeNotice(), "");
+    Files after = Test_Snapshot(dir);
+    EXPECT_NE(after["Scene299.scn"], before["Scene299.scn"]) << "the chosen scene is replaced";
+    after["Scene299.scn"] = before["Scene299.scn"];
+    EXPECT_EQ(after, before);
 
     taps = {Cell(0)};
     Gui_Save();
-    Files after = Test_Snapshot(dir);
-    ASSERT_EQ(after.count("Scene200.scn"), 1u) << "no unlisted file is replaced";
-    after.erase("Scene200.scn");
+    after = Test_Snapshot(dir);
+    ASSERT_EQ(after.count("Scene300.scn"), 1u) << "no listed file is replaced";
+    after.erase("Scene300.scn");
+    after["Scene299.scn"] = before["Scene299.scn"];
     EXPECT_EQ(after, before);
 }
 

@@ -287,7 +287,7 @@ TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
         SCOPED_TRACE(c.dir);
         // SDL's system libraries (dbus) leak at exit; leak reports of the child would
         // only be theirs.
-        pid_t pid = Spawn({Usr("bin/tumble")},
+        pid_t pid = Spawn({Usr("bin/tumble"), "--new-window"},
                           {"DISPLAY=" + display, "TUMBLE_DATA_DIR=" + c.dir, "ASAN_OPTIONS=detect_leaks=0"}, scratch);
         // The scene directory is settled before the window opens.
         bool shown = TestX_WaitForWindow(x.get(), pid, 30) != 0;

@@ -283,7 +283,7 @@ TEST_F(SavePageTest, NewFileWithEveryNameTakenChangesNothingAndSaysSo) {
     taps = {Cell(0)};
     Gui_Save();
     EXPECT_EQ(Test_Snapshot(dir), before);
-    EXPECT_EQ(TakeNotice(), kNotSaved);
+    EXPECT_EQ(TakeNotice(), "Not saved: All 999 scene names are taken");
     ExpectClosed();
 }
 

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -184,6 +185,37 @@ TEST_F(Saves, LeftoversOfAnInterruptedSaveAreReplacedNotFollowed) {
     EXPECT_EQ(Test_ReadFile(dir + "s.sav"), Bytes(rec));
     struct stat st;
     EXPECT_NE(lstat((dir + "s.sav.tmp").c_str(), &st), 0);
+}
+
+// A fifo at the settings' name is refused at once, not waited on; two programs saving
+// at once each write a temporary file of their own, and the last rename wins whole.
+TEST_F(Saves, AFifoIsNeverWaitedOnAndSavesAtOnceStayWhole) {
+    ASSERT_EQ(mkfifo((dir + "f.sav").c_str(), 0644), 0);
+    Record rec = kDefaults;
+    EXPECT_EQ(ZB_InitSave("f", &rec, sizeof rec), 0);
+    EXPECT_EQ(Bytes(rec), Bytes(kDefaults));
+    unlink((dir + "f.sav").c_str());
+
+    std::vector<char> big(200000, 'a');
+    ZB_InitSave("big", big.data(), (uint32_t)big.size());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    std::fill(big.begin(), big.end(), child == 0 ? 'c' : 'p');
+    int saved = 0;
+    for (int i = 0; i < 20; i++) saved += ZB_SaveData();
+    if (child == 0) _exit(saved);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(saved, 20);
+    EXPECT_EQ(WEXITSTATUS(status), 20);
+    std::string file = Test_ReadFile(dir + "big.sav");
+    ASSERT_EQ(file.size(), big.size());
+    EXPECT_TRUE(file == std::string(big.size(), 'c') || file == std::string(big.size(), 'p'));
+    int entries = 0;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d)) entries += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+    closedir(d);
+    EXPECT_EQ(entries, 1) << "no temporary file left";
 }
 
 // A save replaces the file with a new one: it must come back with the old file's

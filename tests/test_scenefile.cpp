@@ -1,6 +1,10 @@
 // Scene records and scene files: the byte layouts, capture and restore, the two file
 // versions, the free-name search, safe saving, refusing damaged files, the listing.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -591,6 +597,179 @@ TEST_F(SceneFileTest, SaveIntoAMissingOrUnwritableDirectoryWritesNothing) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
+// Every entry of a folder by name: its kind and, for a regular file, its bytes.
+std::map<std::string, std::string> Entries(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string& e = entries[entry.path().filename()];
+        if (entry.is_symlink()) e = "link";
+        else if (entry.is_directory()) e = "folder";
+        else if (entry.is_fifo()) e = "fifo";
+        else if (entry.is_regular_file()) {
+            Bytes bytes = ReadBytes(entry.path());
+            e = "file " + std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return entries;
+}
+
+// What can lie in a scene folder besides scenes, or what the folder itself can be: a
+// new save never hangs, never uses a name something else holds, leaves every other
+// entry as it was, and names the reason when it cannot save. The old fixed temporary
+// name taken by a folder, and a path near the system's longest, save all the same.
+TEST_F(SceneFileTest, OddEntriesAndFoldersNeverHangASaveOrLoseAFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;  // fills the folder
+        const char* saved;                          // the new scene's name; null: none
+        int failure = SAVE_FAILED_WRITE;
+    };
+    auto scenes = [](int n) {
+        return [n](const fs::path& d) {
+            for (int k = 0; k < n; k++) {
+                char name[32];
+                snprintf(name, sizeof name, "Scene%03d.scn", k);
+                WriteBytes(d / name, Bytes{'o', 'l', 'd'});
+            }
+        };
+    };
+    const Case cases[] = {
+        {"a fifo named like a scene", [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "Scene000.scn").c_str(), 0644), 0); },
+         "Scene001.scn"},
+        {"a folder named like a scene", [](const fs::path& d) { fs::create_directory(d / "Scene000.scn"); },
+         "Scene001.scn"},
+        {"a broken link named like a scene", [](const fs::path& d) { fs::create_symlink("gone", d / "Scene000.scn"); },
+         "Scene001.scn"},
+        {"an oversized file", [](const fs::path& d) {
+             WriteBytes(d / "Scene000.scn", Bytes{});
+             fs::resize_file(d / "Scene000.scn", 64 << 20);
+         }, "Scene001.scn"},
+        {"folders at the temporary names", [](const fs::path& d) {
+             fs::create_directory(d / ".Scene000.scn.tmp");
+             fs::create_directory(d / ".Scene.scn.tmp");
+         }, "Scene000.scn"},
+        {"300 scenes", scenes(300), "Scene300.scn"},
+        {"999 scenes", scenes(999), nullptr, SAVE_FAILED_FULL},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TearDown();
+        SetUp();
+        k.make(dir);
+        auto before = Entries(dir);
+        Capture();
+        EXPECT_EQ(FatSave(nullptr), k.saved ? 1 : 0);
+        if (!k.saved) EXPECT_EQ(Save_LastFailure(), k.failure);
+        auto after = Entries(dir);
+        if (k.saved) {
+            EXPECT_EQ(after[k.saved].size(), 5 + 3680u) << "the new scene, whole";
+            after.erase(k.saved);
+        }
+        EXPECT_EQ(after, before) << "every other entry as it was, nothing left over";
+        // The listing shows regular files only; none of the odd ones loads.
+        ZB_ListDirectoryExt(ZB_Path, "scn");
+        for (int i = 0; i < nfiles; i++) EXPECT_EQ(after.count(filenames[i]) + (k.saved && filenames[i] == std::string(k.saved)), 1u);
+        EXPECT_EQ(FatLoad("Scene000.scn"), k.saved && std::string(k.saved) == "Scene000.scn" ? 1 : 0);
+        Save_Free(&save);
+    }
+}
+
+// A folder path of 3,900 characters saves; one longer than the system takes is
+// refused, named as the reason, and nothing is written (not under a cut path either).
+TEST_F(SceneFileTest, LongFolderPathsSaveOrSayWhyNot) {
+    fs::path deep = dir;
+    while (deep.string().size() < 3900 - 200) deep /= std::string(199, 'd');
+    deep /= std::string(3900 - 2 - deep.string().size(), 'e');
+    fs::create_directories(deep);
+    ASSERT_EQ((deep.string() + "/").size(), 3900u);
+    free(ZB_Path);
+    ZB_Path = strdup((deep.string() + "/").c_str());
+    Capture();
+    EXPECT_EQ(FatSave(nullptr), 1);
+    EXPECT_EQ(FatSave("Scene000.scn"), 1);
+    EXPECT_EQ(Entries(deep).size(), 1u);
+    EXPECT_EQ(ReadBytes(deep / "Scene000.scn").size(), 3680u);
+    ASSERT_EQ(FatLoad("Scene000.scn"), 1);
+    Save_Free(&save);
+
+    // Longer than any path the system takes, so no such folder can be made either.
+    std::string longer = deep.string() + "/" + std::string(250, 'f') + "/";
+    free(ZB_Path);
+    ZB_Path = strdup(longer.c_str());
+    ASSERT_GT(strlen(ZB_Path), (size_t)SAVE_PATHLEN - 20);
+    Capture();
+    for (const char* name : {(const char*)nullptr, "Scene000.scn"}) {
+        EXPECT_EQ(FatSave(name), 0);
+        EXPECT_EQ(Save_LastFailure(), SAVE_FAILED_PATH);
+    }
+    EXPECT_EQ(Entries(deep).size(), 1u) << "the scene, nothing else";
+}
+
+// Leftovers of a save that was killed are cleared; one that another process holds
+// (a save in flight) is never touched.
+TEST_F(SceneFileTest, LeftoversAreClearedButNeverAFileInFlight) {
+    WriteBytes(dir / ".Scene.scn.0123456789ab.tmp", Bytes{'d', 'e', 'a', 'd'});
+    WriteBytes(dir / ".Scene.scn.ba9876543210.tmp", Bytes{'l', 'i', 'v', 'e'});
+    WriteBytes(dir / ".notes.txt.tmp", Bytes{'o', 't', 'h', 'e', 'r'});
+    int held = open((dir / ".Scene.scn.ba9876543210.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    Capture();
+    EXPECT_EQ(FatSave(nullptr), 1);
+    auto after = Entries(dir);
+    close(held);
+    EXPECT_EQ(after.count(".Scene.scn.0123456789ab.tmp"), 0u);
+    EXPECT_EQ(after[".Scene.scn.ba9876543210.tmp"], "file live");
+    EXPECT_EQ(after[".notes.txt.tmp"], "file other") << "not a scene's leftover";
+    EXPECT_EQ(after.size(), 3u);
+}
+
+// Two processes saving 20 new scenes each into one folder at the same moment: every
+// save reported done is there, each under a name of its own.
+TEST_F(SceneFileTest, TwoProcessesSavingNewScenesAtOnceLoseNone) {
+    const int per = 20;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    Capture();
+    pid_t children[2];
+    for (int c = 0; c < 2; c++) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            char byte;
+            if (read(go[0], &byte, 1) != 1) _exit(100);
+            int done = 0;
+            for (int i = 0; i < per; i++) {
+                save.gravitysetting = (int16_t)(100 * (c + 1) + i);
+                done += FatSave(nullptr);
+            }
+            _exit(done);
+        }
+    }
+    close(go[0]);
+    ASSERT_EQ(write(go[1], "gg", 2), 2);  // both start together
+    close(go[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), per) << "every save reported done";
+    }
+
+    ZB_ListDirectoryExt(ZB_Path, "scn");
+    EXPECT_EQ(nfiles, 2 * per);
+    EXPECT_EQ(Entries(dir).size(), (size_t)(2 * per)) << "no temporary file left";
+    std::set<int> found;
+    for (int i = 0; i < nfiles; i++) {
+        ASSERT_EQ(FatLoad(filenames[i]), 1) << filenames[i];
+        found.insert(save.gravitysetting);
+        Save_Free(&save);
+    }
+    std::set<int> expected;
+    for (int c = 0; c < 2; c++)
+        for (int i = 0; i < per; i++) expected.insert(100 * (c + 1) + i);
+    EXPECT_EQ(found, expected);
+}
+
 // ---------------------------------------------------------------------------------
 // Previews and the listing
 // ---------------------------------------------------------------------------------
@@ -609,7 +788,7 @@ TEST_F(SceneFileTest, PreviewReadsTheMiniatureOfEitherVersion) {
     EXPECT_EQ(miniview[1799], 0xF000 + 1799) << "a failed preview keeps the miniature";
 }
 
-TEST_F(SceneFileTest, ListingIsSortedCappedAndClearsWhatItDoesNotFill) {
+TEST_F(SceneFileTest, ListingIsSortedKeepsEveryReachableNameAndClearsWhatItDoesNotFill) {
     for (const char* name : {"Scene002.scn", "Scene000.scn", "b.scn", "Scene001.scn", "x.scnx", "y.SCN", ".scn"})
         WriteBytes(dir / name, Bytes{1});
     fs::create_directory(dir / "folder.scn");
@@ -622,16 +801,20 @@ TEST_F(SceneFileTest, ListingIsSortedCappedAndClearsWhatItDoesNotFill) {
                                                "c_link.scn"}));
     for (const char* link : {"c_link.scn", "d_folderlink.scn", "e_dangling.scn"}) fs::remove(dir / link);
 
-    for (int n = 0; n < 140; n++) WriteBytes(dir / ("T" + std::to_string(1000 + n) + ".scn"), Bytes{1});
+    // Past the first rows every name is kept, up to the names the pages reach (four
+    // names sort before the T files).
+    const int many = SAVE_MAXLISTED + 5;
+    for (int n = 0; n < many; n++) WriteBytes(dir / ("T" + std::to_string(10000 + n) + ".scn"), Bytes{1});
     ZB_ListDirectoryExt(ZB_Path, "scn");
-    ASSERT_EQ(nfiles, 128);
-    EXPECT_STREQ(filenames[127], "T1123.scn");
+    ASSERT_EQ(nfiles, SAVE_MAXLISTED);
+    EXPECT_STREQ(filenames[SAVE_NFILES], ("T" + std::to_string(10000 + SAVE_NFILES - 4) + ".scn").c_str());
+    EXPECT_STREQ(filenames[SAVE_MAXLISTED - 1], ("T" + std::to_string(10000 + SAVE_MAXLISTED - 5) + ".scn").c_str());
 
     // A shorter listing after a longer one leaves no stale names behind.
-    for (int n = 0; n < 140; n++) fs::remove(dir / ("T" + std::to_string(1000 + n) + ".scn"));
+    for (int n = 0; n < many; n++) fs::remove(dir / ("T" + std::to_string(10000 + n) + ".scn"));
     ZB_ListDirectoryExt(ZB_Path, "scn");
     ASSERT_EQ(nfiles, 5);
-    for (int i = nfiles; i < SAVE_NFILES; i++) EXPECT_STREQ(filenames[i], "") << i;
+    for (int i = nfiles; i < SAVE_MAXLISTED; i++) ASSERT_STREQ(filenames[i], "") << i;
 
     ZB_ListDirectory(ZB_Path);
     EXPECT_EQ(nfiles, 7) << "every regular file";

@@ -123,6 +123,9 @@ TEST(TumbleCommand, ArgumentsAndEnvironment) {
         {{"--frobnicate"}, {}, 2, "", "--frobnicate"},
         {{"a.scn", "b.scn"}, {}, 2, "", "b.scn"},  // one scene at most
         {{"--help", "--version"}, {}, 2, "", "--version"},
+        {{"--new-window", "a.scn", "b.scn"}, {}, 2, "", "b.scn"},
+        {{"--new-window", "--new-window"}, {}, 2, "", "--new-window"},
+        {{"--new-window"}, {}, 1, "", "tumble-replay"},  // accepted: on to the display
         {{}, {}, 1, "", "tumble-replay"},  // no display
         {{}, {{"TUMBLE_SCREEN", "100x100"}}, 2, "", "TUMBLE_SCREEN"},
         {{}, {{"TUMBLE_SCREEN", "240x320 "}}, 2, "", "TUMBLE_SCREEN"},
@@ -233,14 +236,23 @@ protected:
 
     pid_t Start(Env env, const std::vector<std::string>& args = {}) {
         env.push_back({"DISPLAY", display});
-        bool owndir = false;
+        bool owndir = false, ownruntime = false;
         for (const auto& e : env) owndir = owndir || e.first == "TUMBLE_DATA_DIR" || e.first == "HOME";
+        for (const auto& e : env) ownruntime = ownruntime || e.first == "XDG_RUNTIME_DIR";
         if (!owndir) env.push_back({"TUMBLE_DATA_DIR", dir + "/scenes"});
+        // Each window a runtime folder of its own, so none hands over to another.
+        if (!ownruntime) env.push_back({"XDG_RUNTIME_DIR", RuntimeDir()});
         std::vector<std::string> argv = {TUMBLE_EXE};
         argv.insert(argv.end(), args.begin(), args.end());
         pid_t pid = Spawn(argv, env, dir + "/out", dir + "/err");
         started.push_back(pid);
         return pid;
+    }
+
+    // A new private folder for the windows' sockets.
+    std::string RuntimeDir() {
+        std::string pattern = dir + "/run-XXXXXX";
+        return mkdtemp(pattern.data()) ? pattern : dir;
     }
 
     // Closes tumble's window as the user would and returns its exit status. The close
@@ -374,6 +386,87 @@ TEST_F(TumbleWindow, SceneNamedOnTheCommandLineIsShownOrRefused) {
         }
     }
     EXPECT_EQ(Test_ReadFile(dir + "/damaged.scn"), bridge.substr(0, 3700));
+}
+
+// Red pixels in the world above the ground, where the bridge's towers stand.
+int RedInTheWorld(const std::vector<uint32_t>& picture) {
+    auto red = [](uint32_t p) { return (p >> 16) >= 0xF0 && ((p >> 8) & 0xFF) < 0x10 && (p & 0xFF) < 0x10; };
+    int count = 0;
+    if (picture.size() == 240 * 320)
+        for (int y = 40; y < 256; y++)
+            for (int x = 0; x < 240; x++) count += red(picture[y * 240 + x]);
+    return count;
+}
+
+// One window per display: a second start hands its scene to the running window and
+// ends, with or without a scene; a window that crashed leaves no obstacle; a window
+// that does not answer gets one of its own beside it, as --new-window always does.
+TEST_F(TumbleWindow, SecondStartHandsItsSceneToTheRunningWindow) {
+    const std::string bridge = std::string(TUMBLE_SOURCE_DIR) + "/examples/Scene001.scn";
+    const Env env = {{"TUMBLE_SCALE", "1"}, {"XDG_RUNTIME_DIR", RuntimeDir()}};
+    auto ends = [&](pid_t pid) {
+        int status = Test_Wait(pid, kDeadline);
+        started.erase(std::find(started.begin(), started.end(), pid));
+        return status;
+    };
+
+    // A window killed outright leaves its socket behind.
+    pid_t crashed = Start(env);
+    if (!WindowOf(crashed, "the window that crashes")) return;
+    kill(crashed, SIGKILL);
+    ends(crashed);
+
+    pid_t first = Start(env);
+    unsigned long id = WindowOf(first, "the first window");
+    if (!id) return;
+    EXPECT_EQ(RedInTheWorld(Grab(id, 240, 320)), 0) << "the empty world";
+
+    // With a scene: the second start ends at once with 0, and the window shows it.
+    pid_t second = Start(env, {bridge});
+    EXPECT_EQ(ends(second), 0) << Test_ReadFile(dir + "/err");
+    int red = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadline);
+    while (red < 200 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        red = RedInTheWorld(Grab(id, 240, 320));
+    }
+    EXPECT_GT(red, 200) << "the bridge's towers in the first window";
+    EXPECT_EQ(TestX_WindowsOf(x, second).size(), 0u);
+
+    // Without one, and with a damaged one (reported by the start that was given it).
+    Test_WriteFile(dir + "/damaged.scn", Test_ReadFile(bridge).substr(0, 3700));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Case& c : {Case{{}, ""}, Case{{dir + "/damaged.scn"}, "damaged"}}) {
+        pid_t again = Start(env, c.args);
+        EXPECT_EQ(ends(again), 0);
+        std::string err = Test_ReadFile(dir + "/err");
+        EXPECT_EQ(err.empty(), c.err.empty()) << err;
+        EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    }
+    EXPECT_GT(RedInTheWorld(Grab(id, 240, 320)), 200) << "the scene stays";
+
+    // --new-window, and a window that does not answer, give a window of its own.
+    pid_t own = Start(env, {"--new-window"});
+    if (!WindowOf(own, "--new-window")) return;
+    EXPECT_EQ(CloseAndWait(own), 0);
+    kill(first, SIGSTOP);
+    pid_t beside = Start(env);
+    bool shown = WindowOf(beside, "beside a stopped window") != 0;
+    kill(first, SIGCONT);
+    if (!shown) return;
+    EXPECT_EQ(CloseAndWait(beside), 0);
+    EXPECT_EQ(CloseAndWait(first), 0);
+
+    // A runtime folder that others may enter is not used for the socket.
+    std::string open = RuntimeDir();
+    chmod(open.c_str(), 0777);
+    pid_t elsewhere = Start({{"XDG_RUNTIME_DIR", open}});
+    if (!WindowOf(elsewhere, "an open runtime folder")) return;
+    EXPECT_FALSE(std::filesystem::exists(open + "/tumble"));
+    EXPECT_EQ(CloseAndWait(elsewhere), 0);
 }
 
 // Window pixels that do not show the shot's pixel under them (each shot pixel an f x f

@@ -641,6 +641,42 @@ void ZB_AddStylusPos(int16_t x, int16_t y);
 void ZB_StylusLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // ---------------------------------------------------------------------------------
+// Writing a user's files safely (zb_files.cpp)
+// ---------------------------------------------------------------------------------
+//
+// A file is written under a temporary name of its own beside its target, locked while
+// it is in flight, synced, then renamed into place; the folder is synced after. Several
+// processes may write into one folder at once: no two share a temporary name, and the
+// leftovers of a killed writer are removed only once no process holds them.
+
+// dir + "." + name + "." + a token no other writer uses + ".tmp" into out (of a long
+// name only its last 237 characters, so the file's name stays within 255); 0 when it
+// does not fit.
+int ZB_TempName(char* out, size_t room, const char* dir, const char* name);
+// Locks a temporary file just created at fd against the clearing of leftovers. Returns
+// the lock's own descriptor (keep it open until the file is renamed or removed, then
+// ZB_ReleaseTemp), ZB_TEMP_GONE when the file was cleared before the lock was had (make
+// another), or ZB_TEMP_UNLOCKED when this system cannot lock (go on without).
+#define ZB_TEMP_GONE (-1)
+#define ZB_TEMP_UNLOCKED (-2)
+int ZB_HoldTemp(int fd);
+void ZB_ReleaseTemp(int hold);
+// Removes the leftovers in dir whose names are ".*" + mark + "*.tmp" that no process
+// holds (regular files, and links without following them); ZB_RemoveLeftover the
+// same for one path.
+void ZB_ClearLeftovers(const char* dir, const char* mark);
+void ZB_RemoveLeftover(const char* path);
+// Syncs the folder so that a rename in it outlasts a power cut: 1 when synced or when
+// the file system cannot sync folders, 0 on an I/O error.
+int ZB_SyncFolder(const char* dir);
+// Whether any entry (a file, a folder, a fifo, a link, even a broken one) has this path.
+int ZB_NameTaken(const char* path);
+// Opens a file for reading without ever blocking on it: a regular file only (a fifo,
+// a device or a folder gives -1 with errno set, untouched). The descriptor reads as
+// usual.
+int ZB_OpenRegular(const char* path);
+
+// ---------------------------------------------------------------------------------
 // Settings file (zb_saves.cpp)
 // ---------------------------------------------------------------------------------
 

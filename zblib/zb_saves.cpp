@@ -1,11 +1,14 @@
 // Settings file: one application record kept as its raw bytes in ZB_Path + name +
-// ".sav". A save writes a new file beside the old one and renames it over the old one
-// only once every byte is written, so an interrupted or failed save leaves the last
-// good file in place. The new file takes the old one's permissions (and its owner where
+// ".sav". A save writes a new file of its own beside the old one, syncs it and renames
+// it over the old one only once every byte is written, so an interrupted or failed
+// save leaves the last good file in place, and two programs saving at once never
+// write into one temporary file. The new file takes the old one's permissions (and its owner where
 // that is allowed), so a file the user made private stays private.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,14 +37,24 @@ int ZB_InitSave(const char* name, void* buffer, uint32_t size) {
 
 int ZB_LoadData() {
     if (!zb_save.ready) return 0;
-    FILE* f = std::fopen(zb_save.path, "rb");
-    if (!f) return 0;
-    // Read into a scratch copy first: a read that fails halfway (a directory, an I/O
-    // error) leaves the record as it was. A short file fills only the start.
+    // Never blocks: a fifo or a device at the settings' name is refused, left as it is.
+    int fd = ZB_OpenRegular(zb_save.path);
+    if (fd < 0) return 0;
+    // Read into a scratch copy first: a read that fails halfway (an I/O error) leaves
+    // the record as it was. A short file fills only the start.
     uint8_t* scratch = (uint8_t*)std::malloc(zb_save.size ? zb_save.size : 1);
-    size_t got = scratch ? std::fread(scratch, 1, zb_save.size, f) : 0;
-    int ok = scratch && !std::ferror(f);
-    std::fclose(f);
+    size_t got = 0;
+    int ok = scratch != nullptr;
+    while (ok && got < zb_save.size) {
+        ssize_t n = read(fd, scratch + got, zb_save.size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        got += (size_t)n;
+    }
+    close(fd);
     if (ok && got) std::memcpy(zb_save.buffer, scratch, got);
     std::free(scratch);
     return ok;
@@ -49,30 +62,63 @@ int ZB_LoadData() {
 
 // Gives the file being written the mode, and where allowed the owner, of the file it
 // replaces. The owner goes first: changing it may clear the set-id bits.
-static void KeepAccess(FILE* f, const char* old) {
+static void KeepAccess(int fd, const char* old) {
     struct stat st;
     if (stat(old, &st) != 0) return;  // a first save: the usual mode for new files
-    if (fchown(fileno(f), st.st_uid, st.st_gid) != 0) {
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
         // Not allowed (another user's file): the mode still carries over.
     }
-    fchmod(fileno(f), st.st_mode & 07777);
+    fchmod(fd, st.st_mode & 07777);
+}
+
+static bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= (size_t)n;
+    }
+    return true;
+}
+
+// The folder (with its '/') and the file name of the registered path.
+static void SplitPath(char* dir, size_t room, const char** name) {
+    const char* slash = std::strrchr(zb_save.path, '/');
+    size_t len = slash ? (size_t)(slash - zb_save.path + 1) : 0;
+    std::snprintf(dir, room, "%.*s", (int)len, zb_save.path);
+    *name = zb_save.path + len;
 }
 
 int ZB_SaveData() {
     if (!zb_save.ready) return 0;
-    char tmp[ZB_SAVEPATH + 8];
-    std::snprintf(tmp, sizeof tmp, "%s.tmp", zb_save.path);
-    // A stale temporary file from an interrupted save is replaced; "x" creates the file
-    // afresh and never writes through a link left in its place.
-    std::remove(tmp);
-    FILE* f = std::fopen(tmp, "wbx");
-    if (!f) return 0;
-    KeepAccess(f, zb_save.path);
-    int ok = std::fwrite(zb_save.buffer, 1, zb_save.size, f) == zb_save.size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    char dir[ZB_SAVEPATH], tmp[ZB_SAVEPATH + 32];
+    const char* name;
+    SplitPath(dir, sizeof dir, &name);
+    ZB_ClearLeftovers(dir[0] ? dir : "./", ".sav.");
+    std::snprintf(tmp, sizeof tmp, "%s.tmp", zb_save.path);  // the one name earlier saves used
+    ZB_RemoveLeftover(tmp);
+
+    // A temporary name of this save's own, created afresh (so never written through a
+    // link left in its place), locked while in flight so that no process clears it.
+    int fd = -1, hold = ZB_TEMP_GONE;
+    for (int attempt = 0; attempt < 16 && hold == ZB_TEMP_GONE; attempt++) {
+        if (!ZB_TempName(tmp, sizeof tmp, dir, name)) return 0;
+        fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return 0;
+        hold = ZB_HoldTemp(fd);
+        if (hold == ZB_TEMP_GONE) close(fd);
+    }
+    if (hold == ZB_TEMP_GONE) return 0;
+    KeepAccess(fd, zb_save.path);
+    int ok = WriteAll(fd, (const uint8_t*)zb_save.buffer, zb_save.size);
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
     if (ok) ok = std::rename(tmp, zb_save.path) == 0;
-    if (!ok) std::remove(tmp);
-    // In a web page the file is kept only once the browser's storage has taken it.
-    return ok && Platform_SyncFiles();
+    if (!ok) unlink(tmp);
+    ZB_ReleaseTemp(hold);
+    // Done only once the rename is on disk too, and in a web page once the browser's
+    // storage has taken it.
+    return ok && ZB_SyncFolder(dir[0] ? dir : "./") && Platform_SyncFiles();
 }

@@ -18,6 +18,7 @@
 
 #include "backend.h"
 #include "sdl_capture.h"
+#include "sdl_instance.h"
 #include "sdl_platform.h"
 #include "sdl_present.h"
 
@@ -449,6 +450,7 @@ void Show(BackendRect area) {
 void FrameEnd() {
     ++frameends;
     SdlCapture_FrameEnd(window, Picture());
+    SdlInstance_FrameEnd(window);
 }
 
 const char* DataDir() {
