@@ -42,7 +42,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/org.tumble_sandbox.Tumble.metainfo.xml DE
 # and the program that draws their thumbnails. Debian's shared-mime-info rebuilds its
 # database when a package adds to share/mime/packages.
 install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.xml DESTINATION share/mime/packages)
-install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.thumbnailer DESTINATION share/thumbnailers)
+# The thumbnailer entry names the program by the path it is installed at (/usr/games in
+# the package): file managers run thumbnailers with environments of their own, whose
+# PATH need not hold a games folder.
+install(CODE "
+  set(THUMBNAILER \"\${CMAKE_INSTALL_PREFIX}/${TUMBLE_PROGRAM_DIR}/tumble-thumbnailer\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/tumble.thumbnailer.in\"
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/thumbnailers/tumble.thumbnailer\" @ONLY)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/thumbnailers/tumble.thumbnailer\")
+")
 # The copyright file: the licence and the libraries linked, where Debian looks for it.
 # (The same licence is LICENSE at the top of the source tree.)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/data/copyright DESTINATION share/doc/tumble)

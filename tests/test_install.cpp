@@ -135,10 +135,13 @@ TEST_F(Installed, PackageDeclaresItsDependenciesAndHoldsTheInstalledFiles) {
     }
     // Every program is hardened. Control-flow protection is left out: Debian 12's own
     // programs have none either (its C library's start-up files are not marked for it).
+    // A sanitizer build has AddressSanitizer check the calls that fortify would.
     if (Have("hardening-check")) {
         for (const char* program : {"tumble", "tumble-replay", "tumble-thumbnailer"}) {
-            std::string said = Test_Shell("hardening-check --nocfprotection '" + unpacked + "/usr/games/" + program +
-                                          "' 2>&1", &status);
+            std::string path = unpacked + "/usr/games/" + program;
+            bool sanitized = Test_Shell("readelf -d '" + path + "' | grep -c 'Shared library: \\[libasan'") != "0\n";
+            std::string said = Test_Shell("hardening-check --nocfprotection " + std::string(sanitized ? "--nofortify " : "") +
+                                          "'" + path + "' 2>&1", &status);
             EXPECT_EQ(status, 0) << said;
         }
     }
@@ -249,8 +252,11 @@ TEST_F(Installed, FileManagersKnowSceneFilesAndDrawThem) {
         ASSERT_NE(p, std::string::npos) << code << " missing from " << exec;
         exec.replace(p, 2, value);
     }
-    // The entry names the program, found on the PATH as a file manager finds it.
-    Test_Shell("PATH='" + Usr("games") + ":/usr/bin:/bin' " + exec, &status);
+    // The entry names the installed program by its path: a file manager's PATH need
+    // not hold the games folder.
+    EXPECT_NE(entry.find("\nTryExec=" + Usr("games/tumble-thumbnailer") + "\n"), std::string::npos) << entry;
+    EXPECT_EQ(exec.rfind(Usr("games/tumble-thumbnailer") + " ", 0), 0u) << exec;
+    Test_Shell("PATH=/usr/bin:/bin " + exec, &status);
     EXPECT_EQ(status, 0) << exec;
     EXPECT_EQ(PngSize(scratch + "/thumb.png"), std::make_pair(113, 128));
 }
@@ -310,8 +316,8 @@ TEST_F(Installed, EveryMimeToolTypesScenesAlike) {
 }
 
 // tumbler, Xfce's thumbnail service, asked over D-Bus for the thumbnail of a scene:
-// its daemon under a private session bus, with the installed thumbnailer entry and
-// programs where a session finds them, writes the picture into its cache.
+// its daemon under a private session bus, with the installed thumbnailer entry where a
+// session finds it, writes the picture into its cache.
 TEST_F(Installed, TumblerDrawsAScenesThumbnail) {
     const std::string daemon = Test_Shell("ls /usr/lib/*/tumbler-1/tumblerd 2>/dev/null | head -1");
     if (!Have("dbus-run-session") || !Have("gdbus") || daemon.empty()) GTEST_SKIP() << "tumbler and dbus are needed";
@@ -332,7 +338,7 @@ TEST_F(Installed, TumblerDrawsAScenesThumbnail) {
                    "for i in $(seq 300); do [ -s '" + thumb + "' ] && exit 0; sleep 0.1; done\nexit 1\n");
     int status = -1;
     std::string said = Test_Shell("env XDG_CACHE_HOME='" + base + "/cache' XDG_DATA_DIRS='" + Usr("share") +
-                                  ":/usr/share' PATH='" + Usr("games") + ":/usr/bin:/bin' dbus-run-session -- sh '" +
+                                  ":/usr/share' PATH=/usr/bin:/bin dbus-run-session -- sh '" +
                                   base + "/ask.sh' 2>&1", &status);
     EXPECT_EQ(status, 0) << said;
     EXPECT_EQ(PngSize(thumb), std::make_pair(113, 128)) << said;

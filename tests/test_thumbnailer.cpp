@@ -39,9 +39,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    Outcome Thumb(const std::string& args) {
+    // Runs the thumbnailer with `args`, after the shell commands `before` (limits).
+    Outcome Thumb(const std::string& args, const std::string& before = "") {
         int status = -1;
-        Test_Shell("timeout 120 '" TUMBLE_THUMBNAILER "' " + args + " 2> '" + (dir / "err").string() + "'", &status);
+        Test_Shell(before + "timeout 120 '" TUMBLE_THUMBNAILER "' " + args + " 2> '" + (dir / "err").string() + "'",
+                   &status);
         return {status, Test_ReadFile(dir / "err")};
     }
 
@@ -276,6 +278,17 @@ TEST_F(Thumbnailer, OutputThatExistsIsWrittenInPlace) {
         EXPECT_TRUE(Test_ReadFile(out / "second-name") == fresh);
         EXPECT_EQ(Test_Snapshot(out).size(), 2u);
     }
+
+    // No room for the picture (a file size limit of 1 KiB stands in for a full disk):
+    // the file keeps its old bytes.
+    fs::path out = dir / "full";
+    fs::create_directories(out);
+    Test_WriteFile(out / "thumb.png", "the old picture");
+    Outcome run = Thumb("-s 128 " + scene + " '" + (out / "thumb.png").string() + "'", "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Test_Lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(Test_ReadFile(out / "thumb.png"), "the old picture");
+    EXPECT_EQ(Test_Snapshot(out).size(), 1u);
 }
 
 // An OUTPUT that exists and is no regular file is not the thumbnailer's to replace or

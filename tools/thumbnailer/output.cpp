@@ -19,26 +19,28 @@ static bool Fail(std::string* error, const char* why) {
 }
 
 // Writes `png` into the open regular file `fd` of `size` bytes. The room is taken
-// first, so that a full disk leaves the file as it was; then the picture goes over
-// the start, the rest is cut off and it is synced to the disk.
+// first, so that a full disk leaves the file as it was (a file system that cannot
+// reserve room is written all the same); then the picture goes over the start, the
+// rest is cut off and it is synced to the disk.
 static bool WriteInPlace(int fd, off_t size, const std::vector<uint8_t>& png, std::string* error) {
     int reserved = posix_fallocate(fd, 0, (off_t)png.size());
-    if (reserved != 0) {
+    if (reserved == ENOSPC || reserved == EDQUOT || reserved == EFBIG) {
         if (ftruncate(fd, size) != 0) {}  // undo a partial extension; the old bytes are intact
         return Fail(error, strerror(reserved));
     }
     size_t done = 0;
-    while (done < png.size()) {
+    int failure = 0;
+    while (done < png.size() && failure == 0) {
         ssize_t n = pwrite(fd, png.data() + done, png.size() - done, (off_t)done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += (size_t)n;
+        if (n > 0) done += (size_t)n;
+        else if (n == 0) failure = ENOSPC;
+        else if (errno != EINTR) failure = errno;
     }
-    if (done == png.size() && ftruncate(fd, (off_t)png.size()) == 0 && fsync(fd) == 0) return true;
-    const char* why = done == png.size() ? strerror(errno) : "cannot write the picture";
+    if (failure == 0 && (ftruncate(fd, (off_t)png.size()) != 0 || fsync(fd) != 0)) failure = errno;
+    if (failure == 0) return true;
     // No half picture is left for the file manager to show: an empty file is none.
     if (ftruncate(fd, 0) != 0) {}
-    return Fail(error, why);
+    return Fail(error, strerror(failure));
 }
 
 // `path`, which lstat found to be the regular file `seen`: opened without following a
