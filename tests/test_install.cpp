@@ -531,7 +531,11 @@ TEST_F(Installed, LicenceIsStatedAndTheCopyrightFileIsTrue) {
                 found[Words(line)[0]] = line.substr(arrow + 4, line.find(" (", arrow) - arrow - 4);
         }
     }
-    for (const std::string& program : programs) {
+    // A sanitizer build's programs load its runtimes and more (zlib directly), which no
+    // package's programs do: only the shipped builds are held to the list.
+    bool sanitized = false;
+    for (const std::string& soname : Needed(Usr("games/tumble"))) sanitized = sanitized || soname.rfind("libasan.", 0) == 0;
+    for (const std::string& program : sanitized ? std::vector<std::string>() : programs) {
         for (const std::string& soname : Needed(Usr("games/" + program))) {
             SCOPED_TRACE(program + " loads " + soname);
             ASSERT_TRUE(found.count(soname));
