@@ -1,8 +1,9 @@
 # What `cmake --install` adds beside the programs (whose own rules sit with their
-# targets): the desktop entry, the AppStream metadata, the scene file type and its
-# thumbnailer, the icons, the man pages, the README, the copyright file and the example
-# scenes. Everything lands under share/ beside bin/, where tumble looks for the
-# examples when it makes a new user's scene directory.
+# targets, installing into games/): the desktop entry, the AppStream metadata, the
+# scene file type and its thumbnailer, the icons, the man pages, the README, the
+# copyright file, the changelog and the example scenes. Everything lands under share/
+# beside games/, where tumble looks for the examples when it makes a new user's scene
+# directory.
 
 include(${CMAKE_SOURCE_DIR}/cmake/Icons.cmake)
 tumble_icons(icons 48 64 128)
@@ -11,23 +12,28 @@ foreach(size 48 64 128)
           RENAME tumble.png)
 endforeach()
 
-# Man pages are installed compressed, as Debian keeps them.
+# Man pages and the changelog are installed compressed, as Debian keeps them.
+set(compressed)
+function(tumble_gzip source gz destination)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/${source} ${gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    VERBATIM)
+  set(compressed ${compressed} ${gz} PARENT_SCOPE)
+  install(FILES ${gz} DESTINATION ${destination})
+endfunction()
+
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man ${CMAKE_BINARY_DIR}/data)
 set(man_pages man/tumble.6 man/tumble-replay.1 man/tumble-thumbnailer.1)
-set(man_gz)
 foreach(page ${man_pages})
   get_filename_component(name ${page} NAME)
   string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${name})
-  set(gz ${CMAKE_BINARY_DIR}/man/${name}.gz)
-  add_custom_command(OUTPUT ${gz}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/${page} ${gz}
-    DEPENDS ${CMAKE_SOURCE_DIR}/${page}
-    VERBATIM)
-  list(APPEND man_gz ${gz})
-  install(FILES ${gz} DESTINATION share/man/man${section})
+  tumble_gzip(${page} ${CMAKE_BINARY_DIR}/man/${name}.gz share/man/man${section})
 endforeach()
+# The package's changelog, in Debian's format, where Debian looks for it.
+tumble_gzip(data/changelog ${CMAKE_BINARY_DIR}/data/changelog.gz share/doc/tumble)
 
-add_custom_target(install-data ALL DEPENDS ${icons} ${man_gz})
+add_custom_target(install-data ALL DEPENDS ${icons} ${compressed})
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.desktop DESTINATION share/applications)
 # What software centres show of the program (AppStream).
@@ -36,8 +42,17 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/org.tumble_sandbox.Tumble.metainfo.xml DE
 # and the program that draws their thumbnails. Debian's shared-mime-info rebuilds its
 # database when a package adds to share/mime/packages.
 install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.xml DESTINATION share/mime/packages)
-install(FILES ${CMAKE_SOURCE_DIR}/data/tumble.thumbnailer DESTINATION share/thumbnailers)
+# The thumbnailer entry names the program by the path it is installed at (/usr/games in
+# the package): file managers run thumbnailers with environments of their own, whose
+# PATH need not hold a games folder.
+install(CODE "
+  set(THUMBNAILER \"\${CMAKE_INSTALL_PREFIX}/${TUMBLE_PROGRAM_DIR}/tumble-thumbnailer\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/tumble.thumbnailer.in\"
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/thumbnailers/tumble.thumbnailer\" @ONLY)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/thumbnailers/tumble.thumbnailer\")
+")
 # The copyright file: the licence and the libraries linked, where Debian looks for it.
+# (The same licence is LICENSE at the top of the source tree.)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/data/copyright DESTINATION share/doc/tumble)
 # The README's pictures, kept at the same relative places.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION share/doc/tumble/docs OPTIONAL

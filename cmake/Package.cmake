@@ -6,11 +6,15 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tumble)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-dimensional rigid-body physics sandbox")
-set(CPACK_PACKAGE_CONTACT "Tumble developers <tumble@localhost>")
+# A placeholder address until the project has one: the reserved .invalid domain
+# never delivers (data/changelog names the same).
+set(CPACK_PACKAGE_CONTACT "Tumble developers <tumble@tumble-sandbox.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A game: its programs go to /usr/games (TUMBLE_PROGRAM_DIR), as Debian's rule for
+# the section has it.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,15 +115,40 @@ TEST_F(Installed, PackageDeclaresItsDependenciesAndHoldsTheInstalledFiles) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(Tree(unpacked), Tree(root));
     // What makes scene files open from a file manager, with their pictures.
-    for (const char* file : {"usr/bin/tumble-thumbnailer", "usr/share/mime/packages/tumble.xml",
+    for (const char* file : {"usr/games/tumble-thumbnailer", "usr/share/mime/packages/tumble.xml",
                              "usr/share/thumbnailers/tumble.thumbnailer"})
         EXPECT_TRUE(fs::is_regular_file(unpacked + "/" + file)) << file;
     // The packaged replay runner works from where the package puts it.
-    EXPECT_EQ(Test_Shell("printf 'frames 1\\ndump -\\n' | '" + unpacked + "/usr/bin/tumble-replay' - | head -1"), "frame 1\n");
+    EXPECT_EQ(Test_Shell("printf 'frames 1\\ndump -\\n' | '" + unpacked + "/usr/games/tumble-replay' - | head -1"), "frame 1\n");
+
+    // A games package keeps its programs in /usr/games, and nothing in /usr/bin.
+    EXPECT_FALSE(fs::exists(unpacked + "/usr/bin"));
+    // Its changelog is Debian's, compressed, and its newest entry is this version.
+    std::string changelog = Test_Shell("gzip -dc '" + unpacked + "/usr/share/doc/tumble/changelog.gz'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(changelog.rfind(std::string("tumble (") + TUMBLE_VERSION + ") ", 0), 0u) << changelog.substr(0, 200);
+
+    // lintian finds no error and no warning (the rest is explained in the README).
+    if (Have("lintian")) {
+        std::string said = Test_Shell("lintian --fail-on error,warning '" + deb + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << said;
+    }
+    // Every program is hardened. Control-flow protection is left out: Debian 12's own
+    // programs have none either (its C library's start-up files are not marked for it).
+    // A sanitizer build has AddressSanitizer check the calls that fortify would.
+    if (Have("hardening-check")) {
+        for (const char* program : {"tumble", "tumble-replay", "tumble-thumbnailer"}) {
+            std::string path = unpacked + "/usr/games/" + program;
+            bool sanitized = Test_Shell("readelf -d '" + path + "' | grep -c 'Shared library: \\[libasan'") != "0\n";
+            std::string said = Test_Shell("hardening-check --nocfprotection " + std::string(sanitized ? "--nofortify " : "") +
+                                          "'" + path + "' 2>&1", &status);
+            EXPECT_EQ(status, 0) << said;
+        }
+    }
 }
 
 TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
-    for (const char* program : {"bin/tumble", "bin/tumble-replay", "bin/tumble-thumbnailer"})
+    for (const char* program : {"games/tumble", "games/tumble-replay", "games/tumble-thumbnailer"})
         EXPECT_EQ(access(Usr(program).c_str(), X_OK), 0) << program;
     for (int size : {48, 64, 128}) {
         std::string icon = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/tumble.png";
@@ -176,7 +203,7 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
 }
 
 TEST_F(Installed, InstalledReplayRunsAnExampleScene) {
-    EXPECT_EQ(Test_Shell("'" + Usr("bin/tumble") + "' --version"), std::string("tumble ") + TUMBLE_VERSION + "\n");
+    EXPECT_EQ(Test_Shell("'" + Usr("games/tumble") + "' --version"), std::string("tumble ") + TUMBLE_VERSION + "\n");
     // The pendulum, loaded through the load page from a copy of the installed
     // examples, swings on its two pins.
     std::string dir = scratch + "/replay-scenes";
@@ -187,7 +214,7 @@ TEST_F(Installed, InstalledReplayRunsAnExampleScene) {
                          "down 28 62\nframes 1\nup\nframes 60\ndump -\n";
     std::ofstream(scratch + "/pendulum.replay") << script;
     int status = -1;
-    std::string out = Test_Shell("'" + Usr("bin/tumble-replay") + "' '" + scratch + "/pendulum.replay'", &status);
+    std::string out = Test_Shell("'" + Usr("games/tumble-replay") + "' '" + scratch + "/pendulum.replay'", &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("objects 4\n"), std::string::npos) << out;
     EXPECT_NE(out.find("joint 0 pin 0 2 0 120 60 0 0\n"), std::string::npos) << out;
@@ -225,10 +252,346 @@ TEST_F(Installed, FileManagersKnowSceneFilesAndDrawThem) {
         ASSERT_NE(p, std::string::npos) << code << " missing from " << exec;
         exec.replace(p, 2, value);
     }
-    // The entry names the program, found on the PATH as a file manager finds it.
-    Test_Shell("PATH='" + Usr("bin") + ":/usr/bin:/bin' " + exec, &status);
+    // The entry names the installed program by its path: a file manager's PATH need
+    // not hold the games folder.
+    EXPECT_NE(entry.find("\nTryExec=" + Usr("games/tumble-thumbnailer") + "\n"), std::string::npos) << entry;
+    EXPECT_EQ(exec.rfind(Usr("games/tumble-thumbnailer") + " ", 0), 0u) << exec;
+    Test_Shell("PATH=/usr/bin:/bin " + exec, &status);
     EXPECT_EQ(status, 0) << exec;
     EXPECT_EQ(PngSize(scratch + "/thumb.png"), std::make_pair(113, 128));
+}
+
+// One MIME database, built from the system's types and the installed scene type in a
+// private XDG_DATA_HOME (and nothing else), as GNOME's gio, the perl `mimetype` and
+// `xdg-mime` outside GNOME and KDE (which asks `mimetype`) read it: a scene Tumble
+// wrote is Tumble's by its first bytes, whatever the name, and a Godot scene, which
+// shares the `.scn` name, stays Godot's.
+TEST_F(Installed, EveryMimeToolTypesScenesAlike) {
+    for (const char* tool : {"update-mime-database", "gio", "mimetype", "xdg-mime"})
+        if (!Have(tool)) GTEST_SKIP() << tool << " is needed";
+    std::string home = scratch + "/mime-home", files = scratch + "/mime-files";
+    fs::create_directories(home + "/mime/packages");
+    fs::create_directories(scratch + "/mime-nothing");
+    fs::create_directories(files);
+    for (const char* xml : {"/usr/share/mime/packages/freedesktop.org.xml"})
+        fs::copy_file(xml, home + "/mime/packages/" + fs::path(xml).filename().string(), fs::copy_options::overwrite_existing);
+    fs::copy_file(Usr("share/mime/packages/tumble.xml"), home + "/mime/packages/tumble.xml",
+                  fs::copy_options::overwrite_existing);
+    int status = -1;
+    Test_Shell("update-mime-database '" + home + "/mime' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+
+    fs::copy_file(Usr("share/tumble/examples/Scene001.scn"), files + "/Scene001.scn", fs::copy_options::overwrite_existing);
+    fs::copy_file(Usr("share/tumble/examples/Scene003.scn"), files + "/bridge.bin", fs::copy_options::overwrite_existing);
+    Test_WriteFile(files + "/level.scn", "[gd_scene load_steps=2 format=3]\n\n[node name=\"Level\" type=\"Node2D\"]\n");
+    struct Case {
+        const char* file;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"Scene001.scn", "application/x-tumble-scene"},
+        {"bridge.bin", "application/x-tumble-scene"},
+        {"level.scn", "application/x-godot-scene"},
+    };
+    // No desktop to ask: xdg-mime then uses `mimetype`.
+    std::string env = "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u KDE_SESSION_VERSION "
+                      "-u GNOME_DESKTOP_SESSION_ID -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME='" + home +
+                      "' XDG_DATA_DIRS='" + scratch + "/mime-nothing' ";
+    for (const Case& c : cases) {
+        std::string path = "'" + files + "/" + c.file + "'";
+        struct Tool {
+            const char* name;
+            std::string command;
+        };
+        const Tool tools[] = {
+            {"gio", "gio info -a standard::content-type " + path + " | sed -n 's/^ *standard::content-type: //p'"},
+            {"mimetype", "mimetype -b " + path},
+            {"xdg-mime", "xdg-mime query filetype " + path},
+        };
+        for (const Tool& tool : tools) {
+            std::string said = Test_Shell(env + tool.command + " 2>&1");
+            EXPECT_EQ(said, std::string(c.type) + "\n") << tool.name << " on " << c.file;
+        }
+    }
+}
+
+// tumbler, Xfce's thumbnail service, asked over D-Bus for the thumbnail of a scene:
+// its daemon under a private session bus, with the installed thumbnailer entry where a
+// session finds it, writes the picture into its cache.
+TEST_F(Installed, TumblerDrawsAScenesThumbnail) {
+    const std::string daemon = Test_Shell("ls /usr/lib/*/tumbler-1/tumblerd 2>/dev/null | head -1");
+    if (!Have("dbus-run-session") || !Have("gdbus") || daemon.empty()) GTEST_SKIP() << "tumbler and dbus are needed";
+    std::string base = scratch + "/tumbler";
+    fs::create_directories(base + "/cache");
+    std::string scene = base + "/My Scene.scn";
+    fs::copy_file(Usr("share/tumble/examples/Scene001.scn"), scene, fs::copy_options::overwrite_existing);
+    std::string uri = "file://" + base + "/My%20Scene.scn";
+    // The thumbnail's name in the cache is the MD5 of the file's URI.
+    std::string md5 = Test_Shell("printf %s '" + uri + "' | md5sum | cut -c1-32");
+    ASSERT_EQ(md5.size(), 33u);
+    std::string thumb = base + "/cache/thumbnails/normal/" + md5.substr(0, 32) + ".png";
+    Test_WriteFile(base + "/ask.sh",
+                   "gdbus call --session --dest org.freedesktop.thumbnails.Thumbnailer1 "
+                   "--object-path /org/freedesktop/thumbnails/Thumbnailer1 "
+                   "--method org.freedesktop.thumbnails.Thumbnailer1.Queue \"['" + uri + "']\" "
+                   "\"['application/x-tumble-scene']\" normal default 0 || exit 1\n"
+                   "for i in $(seq 300); do [ -s '" + thumb + "' ] && exit 0; sleep 0.1; done\nexit 1\n");
+    int status = -1;
+    std::string said = Test_Shell("env XDG_CACHE_HOME='" + base + "/cache' XDG_DATA_DIRS='" + Usr("share") +
+                                  ":/usr/share' PATH=/usr/bin:/bin dbus-run-session -- sh '" +
+                                  base + "/ask.sh' 2>&1", &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(PngSize(thumb), std::make_pair(113, 128)) << said;
+}
+
+// ---- scripts/cross installing its packages ---------------------------------------
+
+// scripts/cross run against stand-ins for apt-get, dpkg, dpkg-query, id and cmake,
+// which log what they are asked: the packages are missing, the dry run fails the
+// first `failures` times (as when another install has left the package state half
+// written), and otherwise simulates an install that removes nothing.
+struct CrossRun {
+    int status;
+    std::string err, log;
+};
+
+CrossRun RunCross(const std::string& dir, int failures) {
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/bin");
+    auto stub = [&](const std::string& name, const std::string& body) {
+        Test_WriteFile(dir + "/bin/" + name, "#!/bin/sh\n" + body);
+        chmod((dir + "/bin/" + name).c_str(), 0755);
+    };
+    std::string log = dir + "/log";
+    stub("id", "echo 0\n");
+    stub("dpkg-query", "exit 1\n");
+    stub("dpkg", "echo arm64\n");
+    stub("cmake", "echo cmake >> '" + log + "'\n");
+    stub("apt-get",
+         "case \" $* \" in\n"
+         "  *' -s '*) n=$(cat '" + dir + "/tries' 2>/dev/null || echo 0); echo $((n + 1)) > '" + dir + "/tries'\n"
+         "    echo dry-run >> '" + log + "'\n"
+         "    if [ \"$n\" -lt " + std::to_string(failures) + " ]; then echo 'E: dpkg was interrupted' >&2; exit 100; fi\n"
+         "    echo 'Inst libbox2d-dev:arm64 (2.4.1-3 Debian:12)'; exit 0 ;;\n"
+         "  *' update '*) echo update >> '" + log + "' ;;\n"
+         "  *' install -y --no-install-recommends ') echo lock >> '" + log + "' ;;\n"
+         "  *' install '*) echo install >> '" + log + "' ;;\n"
+         "esac\n");
+    int status = -1;
+    Test_Shell("PATH='" + dir + "/bin:/usr/bin:/bin' bash '" + std::string(TUMBLE_SOURCE_DIR) + "/scripts/cross' arm64 2> '" +
+                   dir + "/err' >/dev/null",
+               &status);
+    return {status, Test_ReadFile(dir + "/err"), Test_ReadFile(log)};
+}
+
+// A dry run that fails once is tried again once the package manager's lock is free;
+// one that fails twice stops the script with a message, before anything is installed.
+TEST(CrossScript, DryRunWaitsForTheLockAndTriesOnceMore) {
+    char pattern[] = "/tmp/tumble-cross-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    struct Case {
+        int failures, status;
+        const char* log;
+    };
+    const Case cases[] = {
+        {0, 0, "update\nlock\ndry-run\ninstall\ncmake\ncmake\n"},
+        {1, 0, "update\nlock\ndry-run\nlock\ndry-run\ninstall\ncmake\ncmake\n"},
+        {2, 1, "update\nlock\ndry-run\nlock\ndry-run\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.failures) + " failed dry runs");
+        CrossRun run = RunCross(dir + "/run", c.failures);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.log, c.log);
+        if (c.status != 0) EXPECT_NE(run.err.find("nothing was installed"), std::string::npos) << run.err;
+    }
+    fs::remove_all(dir);
+}
+
+// ---- The licence and the copyright file -----------------------------------------
+
+// One library of the copyright file's list: its Debian package, the shared objects the
+// programs load, who loads it ("dynamic" names, "web") and its licence.
+struct Library {
+    std::string name, package, licence;
+    std::vector<std::string> sonames, dynamic;
+    bool web = false;
+};
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The blocks of the copyright file's header comment, " Library: ..." to " License: ...".
+std::vector<Library> Libraries(const std::string& copyright) {
+    std::vector<Library> libraries;
+    for (const std::string& line : Test_Lines(copyright)) {
+        auto field = [&](const char* name) {
+            std::string prefix = std::string(" ") + name + ": ";
+            return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : std::string();
+        };
+        if (!field("Library").empty()) libraries.push_back({field("Library"), "", "", {}, {}, false});
+        if (libraries.empty()) continue;
+        Library& l = libraries.back();
+        if (!field("Package").empty()) {
+            std::vector<std::string> words = Words(field("Package"));
+            l.package = words[0];
+            l.sonames.assign(words.begin() + 1, words.end());
+        }
+        if (!field("License").empty()) l.licence = field("License");
+        std::string linked = field("Linked");
+        for (size_t at = 0; !linked.empty() && at != std::string::npos;) {
+            size_t end = linked.find(';', at);
+            std::vector<std::string> words = Words(linked.substr(at, end == std::string::npos ? end : end - at));
+            if (!words.empty() && words[0] == "web") l.web = true;
+            if (!words.empty() && words[0] == "dynamic") l.dynamic.assign(words.begin() + 1, words.end());
+            at = end == std::string::npos ? end : end + 1;
+        }
+    }
+    return libraries;
+}
+
+// The shared objects a file loads itself, as `readelf -d` lists them.
+std::vector<std::string> Needed(const std::string& file) {
+    std::vector<std::string> sonames;
+    for (const std::string& line : Test_Lines(Test_Shell("readelf -d '" + file + "'"))) {
+        size_t at = line.find("Shared library: [");
+        if (at != std::string::npos) sonames.push_back(line.substr(at + 17, line.find(']', at) - at - 17));
+    }
+    return sonames;
+}
+
+// The Debian package that holds a file (its path as the loader found it, or with the
+// merged /usr's other spelling).
+std::string Owner(const std::string& path) {
+    for (std::string p : {path, path.rfind("/usr/", 0) == 0 ? path.substr(4) : "/usr" + path}) {
+        std::string said = Test_Shell("dpkg -S '" + p + "' 2>/dev/null | head -1");
+        if (!said.empty()) return said.substr(0, said.find(':'));
+    }
+    return "";
+}
+
+// Tumble's licence, MIT, is stated at the top of the source tree, in the README and in
+// the AppStream metadata (which also names the programs and the scene type), and the
+// copyright file is true to what goes into the programs: every shared object a program
+// loads itself (readelf -d) is there, from the Debian package that holds it, with a
+// licence the file states in full or points to, and every "loaded by" it claims is
+// so; what the build links in statically, and the sources the web page compiles in,
+// are named too.
+TEST_F(Installed, LicenceIsStatedAndTheCopyrightFileIsTrue) {
+    std::string licence = Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/LICENSE");
+    EXPECT_EQ(licence.rfind("MIT License\n\nCopyright the Tumble developers\n", 0), 0u) << licence.substr(0, 100);
+    std::string readme = Test_ReadFile(Usr("share/doc/tumble/README.md"));
+    EXPECT_NE(readme.find("\n## Licence\n\nTumble is free software under the MIT licence"), std::string::npos);
+
+    std::vector<std::string> programs;
+    for (const auto& entry : fs::directory_iterator(Usr("games"))) programs.push_back(entry.path().filename().string());
+    std::sort(programs.begin(), programs.end());
+    ASSERT_EQ(programs.size(), 3u);
+    std::string about = Test_ReadFile(Usr("share/metainfo/org.tumble_sandbox.Tumble.metainfo.xml"));
+    EXPECT_NE(about.find("<project_license>MIT</project_license>"), std::string::npos) << about;
+    for (const std::string& program : programs)
+        EXPECT_NE(about.find("<binary>" + program + "</binary>"), std::string::npos) << program;
+    EXPECT_NE(about.find("<mediatype>application/x-tumble-scene</mediatype>"), std::string::npos) << about;
+    EXPECT_NE(Test_ReadFile(Usr("share/mime/packages/tumble.xml")).find("type=\"application/x-tumble-scene\""),
+              std::string::npos);
+
+    std::string copyright = Test_ReadFile(Usr("share/doc/tumble/copyright"));
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_NE(copyright.find("\n\nFiles: *\nCopyright: the Tumble developers\nLicense: Expat\n"), std::string::npos);
+    std::vector<Library> libraries = Libraries(copyright);
+    ASSERT_GE(libraries.size(), 5u) << copyright;
+    for (const Library& l : libraries) {
+        SCOPED_TRACE(l.name);
+        std::string rest = l.licence;
+        for (const char* joint : {", ", " and "})
+            for (size_t at; (at = rest.find(joint)) != std::string::npos;) rest.replace(at, strlen(joint), "\n");
+        for (const std::string& name : Test_Lines(rest))
+            EXPECT_NE(copyright.find("\n\nLicense: " + name + "\n "), std::string::npos) << "no licence text for " << name;
+    }
+    auto library_of = [&](const std::string& package) -> const Library* {
+        for (const Library& l : libraries)
+            if (l.package == package) return &l;
+        return nullptr;
+    };
+    auto has = [](const std::vector<std::string>& list, const std::string& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+
+    // Where each shared object was found, and which package holds it.
+    std::map<std::string, std::string> found;
+    for (const std::string& program : programs) {
+        for (const std::string& line : Test_Lines(Test_Shell("ldd '" + Usr("games/" + program) + "'"))) {
+            size_t arrow = line.find(" => /");
+            if (arrow != std::string::npos)
+                found[Words(line)[0]] = line.substr(arrow + 4, line.find(" (", arrow) - arrow - 4);
+        }
+    }
+    // A sanitizer build's programs load its runtimes and more (zlib directly), which no
+    // package's programs do: only the shipped builds are held to the list.
+    bool sanitized = false;
+    for (const std::string& soname : Needed(Usr("games/tumble"))) sanitized = sanitized || soname.rfind("libasan.", 0) == 0;
+    for (const std::string& program : sanitized ? std::vector<std::string>() : programs) {
+        for (const std::string& soname : Needed(Usr("games/" + program))) {
+            SCOPED_TRACE(program + " loads " + soname);
+            ASSERT_TRUE(found.count(soname));
+            const Library* l = library_of(Owner(found[soname]));
+            ASSERT_NE(l, nullptr) << "the copyright file does not name " << Owner(found[soname]);
+            EXPECT_TRUE(has(l->sonames, soname));
+            EXPECT_TRUE(has(l->dynamic, program));
+        }
+    }
+    for (const Library& l : libraries) {
+        for (const std::string& by : l.dynamic) {
+            SCOPED_TRACE(l.name + " loaded by " + by);
+            bool program = has(programs, by);
+            ASSERT_TRUE(program || found.count(by));
+            std::vector<std::string> needed = Needed(program ? Usr("games/" + by) : found[by]);
+            bool loads = false;
+            for (const std::string& soname : l.sonames) loads = loads || has(needed, soname);
+            EXPECT_TRUE(loads);
+        }
+    }
+
+    // Linked in statically: every archive from outside the build on the programs' link
+    // lines, the GCC runtime's libgcc.a and what the C library's link script adds.
+    std::vector<std::string> archives;
+    for (const auto& entry : fs::recursive_directory_iterator(kBuildDir)) {
+        std::string dir = entry.path().filename().string();
+        if (!entry.is_directory() || !has(programs, dir.substr(0, dir.size() - 4)) || dir.size() < 5 ||
+            dir.substr(dir.size() - 4) != ".dir")
+            continue;
+        for (const std::string& word : Words(Test_ReadFile((entry.path() / "link.txt").string())))
+            if (word.size() > 2 && word.substr(word.size() - 2) == ".a" && word[0] == '/' && word.rfind(kBuildDir, 0) != 0)
+                archives.push_back(fs::path(word).filename().string());
+    }
+    std::string libgcc = Test_Shell("c++ -print-file-name=libgcc.a");
+    if (libgcc.size() > 1 && fs::exists(libgcc.substr(0, libgcc.size() - 1))) archives.push_back("libgcc.a");
+    std::string triplet = Test_Shell("c++ -print-multiarch");
+    for (const std::string& word : Words(Test_ReadFile("/usr/lib/" + triplet.substr(0, triplet.size() - 1) + "/libc.so")))
+        if (word.size() > 2 && word.substr(word.size() - 2) == ".a") archives.push_back(fs::path(word).filename().string());
+    EXPECT_FALSE(archives.empty());
+    for (const std::string& archive : archives) EXPECT_NE(copyright.find(" " + archive + " "), std::string::npos) << archive;
+
+    // Compiled into the web page: the Debian source packages scripts/web builds, and
+    // Emscripten's own libraries.
+    std::string web = Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/scripts/web");
+    std::vector<std::string> sources;
+    for (const std::string& line : Test_Lines(web))
+        if (line.rfind("fetch_source ", 0) == 0) sources.push_back(Words(line)[1]);
+    ASSERT_GE(sources.size(), 4u);
+    for (const Library& l : libraries) {
+        std::string source = Test_Shell("dpkg-query -W -f='${source:Package}\\n' '" + l.package + "' 2>/dev/null | head -1");
+        source = source.substr(0, source.find('\n'));
+        bool compiled = has(sources, source) || l.package == "emscripten";
+        EXPECT_EQ(l.web, compiled) << l.name << " (source " << source << ")";
+        if (compiled) sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+    }
+    EXPECT_TRUE(sources.empty()) << "compiled into the web page but not named: " << sources[0];
 }
 
 // ---- The installed tumble on a first run, under Xvfb ------------------------------
@@ -287,7 +650,7 @@ TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
         SCOPED_TRACE(c.dir);
         // SDL's system libraries (dbus) leak at exit; leak reports of the child would
         // only be theirs.
-        pid_t pid = Spawn({Usr("bin/tumble"), "--new-window"},
+        pid_t pid = Spawn({Usr("games/tumble"), "--new-window"},
                           {"DISPLAY=" + display, "TUMBLE_DATA_DIR=" + c.dir, "ASAN_OPTIONS=detect_leaks=0"}, scratch);
         // The scene directory is settled before the window opens.
         bool shown = TestX_WaitForWindow(x.get(), pid, 30) != 0;
@@ -311,7 +674,7 @@ TEST_F(Installed, InstalledTumbleCopiesTheExamplesOnlyIntoANewSceneDirectory) {
                                               << "down 60 308\nframes 1\nup\nframes 1\ndown 60 284\nframes 1\nup\n"
                                                  "frames 3\ndown 166 62\nframes 1\nup\nframes 2\ndump -\n";
     int status = -1;
-    std::string out = Test_Shell("'" + Usr("bin/tumble-replay") + "' '" + scratch + "/fourth.replay'", &status);
+    std::string out = Test_Shell("'" + Usr("games/tumble-replay") + "' '" + scratch + "/fourth.replay'", &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("objects 12\n"), std::string::npos) << out;
     EXPECT_NE(out.find("joints 0\n"), std::string::npos) << out;

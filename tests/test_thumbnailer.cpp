@@ -1,8 +1,13 @@
 // tumble-thumbnailer as a file manager runs it: the four example scenes drawn as the
-// program draws them once loaded, the sizes and the scaling of the picture, and
-// damaged, missing or odd inputs that leave no picture behind.
+// program draws them once loaded, the sizes and the scaling of the picture, damaged,
+// missing or odd inputs that leave no picture behind, an OUTPUT made beforehand (as
+// tumbler makes it) written in place, and an OUTPUT that is no regular file left alone.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -34,9 +39,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    Outcome Thumb(const std::string& args) {
+    // Runs the thumbnailer with `args`, after the shell commands `before` (limits).
+    Outcome Thumb(const std::string& args, const std::string& before = "") {
         int status = -1;
-        Test_Shell("'" TUMBLE_THUMBNAILER "' " + args + " 2> '" + (dir / "err").string() + "'", &status);
+        Test_Shell(before + "timeout 120 '" TUMBLE_THUMBNAILER "' " + args + " 2> '" + (dir / "err").string() + "'",
+                   &status);
         return {status, Test_ReadFile(dir / "err")};
     }
 
@@ -231,6 +238,102 @@ TEST_F(Thumbnailer, CommandLinesItDoesNotTakeWriteNothing) {
     Outcome run = Thumb("-s 128 " + scene + " '" + (dir / "no" / "t.png").string() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(Test_Lines(run.err).size(), 1u) << run.err;
+}
+
+// tumbler makes OUTPUT itself, empty, and reads that file back when the thumbnailer
+// ends: the picture goes into the file that is there (the same inode, so a second
+// name for it sees the picture too), whatever it held is cut off, and its owner's
+// permissions stay; nothing else is left in the folder.
+TEST_F(Thumbnailer, OutputThatExistsIsWrittenInPlace) {
+    const std::string scene = "'" + Example("Scene001.scn") + "'";
+    ASSERT_EQ(Thumb("-s 128 " + scene + " '" + (dir / "fresh.png").string() + "'").status, 0);
+    const std::string fresh = Test_ReadFile(dir / "fresh.png");
+    ASSERT_GT(fresh.size(), 100u);
+    struct Case {
+        const char* what;
+        std::string before;
+    };
+    const Case cases[] = {
+        {"empty, as tumbler makes it", ""},
+        {"a shorter old picture", "old"},
+        {"a longer old picture", std::string(fresh.size() * 3, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path out = dir / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        Test_WriteFile(out / "thumb.png", c.before);
+        ASSERT_EQ(chmod((out / "thumb.png").c_str(), 0640), 0);
+        ASSERT_EQ(link((out / "thumb.png").c_str(), (out / "second-name").c_str()), 0);
+        struct stat before, after;
+        ASSERT_EQ(stat((out / "thumb.png").c_str(), &before), 0);
+        Outcome run = Thumb("-s 128 " + scene + " '" + (out / "thumb.png").string() + "'");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_EQ(stat((out / "thumb.png").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_TRUE(Test_ReadFile(out / "thumb.png") == fresh);
+        EXPECT_TRUE(Test_ReadFile(out / "second-name") == fresh);
+        EXPECT_EQ(Test_Snapshot(out).size(), 2u);
+    }
+
+    // No room for the picture (a file size limit of 1 KiB stands in for a full disk):
+    // the file keeps its old bytes.
+    fs::path out = dir / "full";
+    fs::create_directories(out);
+    Test_WriteFile(out / "thumb.png", "the old picture");
+    Outcome run = Thumb("-s 128 " + scene + " '" + (out / "thumb.png").string() + "'", "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Test_Lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(Test_ReadFile(out / "thumb.png"), "the old picture");
+    EXPECT_EQ(Test_Snapshot(out).size(), 1u);
+}
+
+// An OUTPUT that exists and is no regular file is not the thumbnailer's to replace or
+// write through: a fifo (no reader: opening it would wait for ever), a folder, a
+// socket, a device and links (to a device, to a file) stay as they were, with exit
+// status 1 and one line saying why; no temporary file is left beside them.
+TEST_F(Thumbnailer, OutputThatIsNoRegularFileIsLeftAlone) {
+    fs::path out = dir / "out";
+    fs::create_directories(out / "folder");
+    Test_WriteFile(out / "folder" / "inside", "kept");
+    Test_WriteFile(out / "target", "the file a link points to");
+    ASSERT_EQ(mkfifo((out / "fifo").c_str(), 0600), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string sock_path = (out / "socket").string();
+    ASSERT_LT(sock_path.size(), sizeof address.sun_path);
+    memcpy(address.sun_path, sock_path.c_str(), sock_path.size() + 1);
+    ASSERT_EQ(bind(sock, (sockaddr*)&address, sizeof address), 0);
+    ASSERT_EQ(symlink("/dev/null", (out / "link-to-device").c_str()), 0);
+    ASSERT_EQ(symlink("target", (out / "link-to-file").c_str()), 0);
+    // A device node of its own, where the test may make one (as root): what
+    // `tumble-thumbnailer SCENE /dev/full` would otherwise replace.
+    std::vector<std::string> names = {"fifo", "folder", "socket", "link-to-device", "link-to-file"};
+    if (mknod((out / "device").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0) names.push_back("device");
+    auto before = Test_Snapshot(out);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        fs::path target = out / name;
+        struct stat was, now;
+        ASSERT_EQ(lstat(target.c_str(), &was), 0);
+        // A hang on the fifo would end in timeout's status 124.
+        Outcome run = Thumb("-s 128 '" + Example("Scene001.scn") + "' '" + target.string() + "'");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(Test_Lines(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("cannot write " + target.string() + ": not a regular file"), std::string::npos) << run.err;
+        ASSERT_EQ(lstat(target.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino);
+        EXPECT_EQ(now.st_mode, was.st_mode);
+    }
+    EXPECT_TRUE(Test_Snapshot(out) == before);
+    EXPECT_EQ(Test_ReadFile(out / "folder" / "inside"), "kept");
+    EXPECT_EQ(fs::read_symlink(out / "link-to-device"), "/dev/null");
+    close(sock);
 }
 
 }  // namespace

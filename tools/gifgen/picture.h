@@ -23,5 +23,8 @@ bool GG_Load(const std::string& path, GG_Picture* picture, std::string* error);
 // control extension (delay 0; index 0 transparent when the picture uses the key).
 bool GG_WriteGif(const GG_Picture& picture, const std::string& path);
 
-// Writes an RGB PNG; used by the preview sheets.
+// An RGB PNG of 0xRRGGBB pixels, in memory; empty when libpng fails.
+std::vector<uint8_t> GG_EncodePng(int width, int height, const std::vector<uint32_t>& rgb);
+
+// Writes an RGB PNG; used by the preview sheets and the icons.
 bool GG_WritePng(const std::string& path, int width, int height, const std::vector<uint32_t>& rgb);

@@ -2,7 +2,9 @@
 // picture no larger than SIZE x SIZE (the freedesktop thumbnailer convention).
 //
 // Exit status: 0 when written, 1 when the scene is refused or the picture cannot be
-// written (then OUTPUT is left as it was), 2 for a command line it does not take.
+// written (then OUTPUT is left as it was, or, when it was being written in place,
+// empty), 2 for a command line it does not take. An OUTPUT that exists and is not a
+// regular file is never written.
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,20 +33,6 @@ static int32_t ParseSize(const char* text) {
     return size <= THUMB_MAXSIZE ? size : 0;
 }
 
-// The picture goes to a new file beside OUTPUT and is renamed over it only when
-// complete, so a failure never leaves a partial or empty thumbnail behind.
-static bool WritePicture(const std::string& output, int32_t width, int32_t height, const std::vector<uint32_t>& rgb) {
-    std::string temp = output + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    close(fd);
-    if (GG_WritePng(temp, width, height, rgb) && rename(temp.c_str(), output.c_str()) == 0) return true;
-    int failed = errno;
-    unlink(temp.c_str());
-    errno = failed;
-    return false;
-}
-
 int main(int argc, char** argv) {
     if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
         fputs(usage, stdout);
@@ -70,8 +58,10 @@ int main(int argc, char** argv) {
     int32_t width, height;
     Thumb_Fit(size, &width, &height);
     std::vector<uint32_t> rgb = Thumb_Scale(picture.data(), THUMB_WIDTH, THUMB_HEIGHT, width, height);
-    if (!WritePicture(output, width, height, rgb)) {
-        fprintf(stderr, "tumble-thumbnailer: cannot write %s: %s\n", output.c_str(), strerror(errno));
+    std::vector<uint8_t> png = GG_EncodePng(width, height, rgb);
+    std::string error = "cannot encode the picture";
+    if (png.empty() || !Thumb_WriteOutput(output, png, &error)) {
+        fprintf(stderr, "tumble-thumbnailer: cannot write %s: %s\n", output.c_str(), error.c_str());
         return 1;
     }
     return 0;

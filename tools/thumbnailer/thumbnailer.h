@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #define THUMB_WIDTH 240   // the world area: the screen without the menu bar
@@ -23,3 +24,9 @@ void Thumb_Fit(int32_t size, int32_t* width, int32_t* height);
 // factor larger repeats each pixel; anything else averages the area each new pixel
 // covers, in linear light, so that thin lines fade rather than vanish or flicker.
 std::vector<uint32_t> Thumb_Scale(const uint16_t* picture, int32_t w, int32_t h, int32_t width, int32_t height);
+
+// Writes the PNG bytes `png` as OUTPUT: into OUTPUT itself when it is a regular file
+// (the same file, truncated, written and synced), as a new file made complete before
+// it takes the name when nothing is there, and not at all when OUTPUT is anything else.
+// False, with *error saying why, when nothing was written.
+bool Thumb_WriteOutput(const std::string& path, const std::vector<uint8_t>& png, std::string* error);
