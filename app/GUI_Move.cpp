@@ -13,6 +13,7 @@ bool Gui_PointInObject(int16_t index, int32_t sx, int32_t sy) {
         int64_t dy = sy - object.y;
         return dx * dx + dy * dy < (int64_t)object.w * object.w;
     }
+    if (object.kind == SAVE_POLYGON) return Phy_PointInPolygon(object.outline, object.nvertex, sx, sy);
     // On the inner side of, or on, each edge of the last-updated outline.
     const point_type* k = object.corner;
     for (int e = 0; e < 4; e++) {

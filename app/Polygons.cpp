@@ -1,5 +1,6 @@
 // Polygon objects: a drawn outline of up to 16 vertices, one Box2D body with a
 // fixture per convex piece of its exact split, read back and outlined every frame.
+#include <algorithm>
 #include <cstdlib>
 
 #include "Polygon_Geometry.h"
@@ -74,4 +75,19 @@ void Phy_UpdatePolygon(uint8_t index) {
                        polygon.outline);
     ShowPolygon(polygon.outline, polygon.nvertex, colors[polygon.dynamic]);
     CheckBoxOut(index);
+}
+
+// Even-odd crossings of a ray to the right, in integers; a point on an edge is inside.
+bool Phy_PointInPolygon(const point_type* outline, uint8_t n, int32_t x, int32_t y) {
+    bool inside = false;
+    for (int32_t k = 0; k < n; k++) {
+        const point_type& a = outline[k];
+        const point_type& b = outline[(k + 1) % n];
+        int64_t cross = (int64_t)(b.x - a.x) * (y - a.y) - (int64_t)(b.y - a.y) * (x - a.x);
+        if (cross == 0 && std::min(a.x, b.x) <= x && x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= y &&
+            y <= std::max(a.y, b.y))
+            return true;
+        if ((a.y > y) != (b.y > y) && (cross > 0) == (b.y > a.y)) inside = !inside;
+    }
+    return inside;
 }

@@ -207,6 +207,8 @@ void Phy_PolygonOutline(int32_t X, int32_t Y, uint8_t nvertex, const offset_type
                         point_type* outline);
 // The closed outline through n points, in vector layer 3.
 void ShowPolygon(const point_type* outline, uint8_t n, uint16_t colour);
+// Whether (x, y) lies inside the outline or on it.
+bool Phy_PointInPolygon(const point_type* outline, uint8_t n, int32_t x, int32_t y);
 
 // ---------------------------------------------------------------------------------
 // Menu bar, tabs, buttons and action dispatch (GUI_Sprites.cpp)
@@ -273,6 +275,11 @@ void Gui_EndStaleDrag();
 void Gui_PlotBox();
 void Gui_PlotCircle();
 void Gui_PlotClone();
+// Polygon Plot: the stroke previewed while held, one polygon at the release.
+void Gui_PlotPolygon();
+// The polygon a stroke of screen points makes, or -1 with the reason told on the bar.
+struct poly_point;
+int16_t Gui_MakePolygon(const poly_point* points, int32_t n, uint8_t dynamic);
 // Pin / Joint: a tap makes a pin, a slide from an object a rod.
 void Gui_PlotJoint();
 // Called at the release; each makes at most one joint (none when 100 rows are used).
