@@ -82,6 +82,12 @@ void Gui_PlotCircle() {
 
 // The grabbed object's outline centred at the stylus.
 static void ShowClonePreview() {
+    if (move.kind == SAVE_POLYGON) {
+        point_type outline[16];
+        Phy_PolygonOutline(Stylus.x * 256, Stylus.y * 256, move.nvertex, move.vertex, move.angle, outline);
+        ShowPolygon(outline, move.nvertex, PREVIEW);
+        return;
+    }
     if (move.kind != 0) {
         ShowCircle(Stylus.x, Stylus.y, move.w, 0, PREVIEW);
         return;
@@ -105,13 +111,18 @@ void Gui_PlotClone() {
                 move.angle = (int16_t)source.angle;
                 move.w = (int16_t)source.w;
                 move.h = (int16_t)source.h;
+                move.nvertex = source.kind == SAVE_POLYGON ? source.nvertex : 0;
+                for (int32_t k = 0; k < move.nvertex; k++) move.vertex[k] = source.vertex[k];
             }
         }
         if (move.index != -1 && RoomForObject()) ShowClonePreview();
     }
     // A copy at rest with the source's nature, size and (for a box) angle.
     if (Stylus.released && move.index != -1 && RoomForObject()) {
-        if (move.kind != 0)
+        if (move.kind == SAVE_POLYGON)
+            Phy_CreatePolygon(Box2D_Stuff.world, move.dynamic, Stylus.x, Stylus.y, move.nvertex, move.vertex,
+                              move.angle);
+        else if (move.kind != 0)
             Phy_CreateCircle(Box2D_Stuff.world, move.dynamic, Stylus.x, Stylus.y, move.w);
         else
             Phy_CreateBoxEx(Box2D_Stuff.world, move.dynamic, Stylus.x, Stylus.y, move.w, move.h, move.angle);

@@ -68,6 +68,8 @@ struct move_type {
     int16_t grabx, graby;
     int16_t angle;
     int16_t w, h;
+    uint8_t nvertex;          // clone tool: a grabbed polygon's outline
+    offset_type vertex[16];
 };
 
 struct box2d_stuff_type {

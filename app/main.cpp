@@ -18,7 +18,7 @@ uint8_t njoints;
 uint16_t freejoints[200];
 
 temp_joint_type temp_joint = {-1, 0, 0};
-move_type move = {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+move_type move = {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}};
 b2MouseJoint* m_mouseJoint;
 box2d_stuff_type Box2D_Stuff = {
     .world = nullptr,

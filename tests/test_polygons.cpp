@@ -110,6 +110,27 @@ TEST_F(PolygonTest, ADynamicPolygonFallsAndRestsOnTheGround) {
     EXPECT_EQ(boxes[i].angle, 0);
 }
 
+TEST_F(PolygonTest, ACloneIsTheSameShapeAtTheStylus) {
+    Box2D_Stuff.playing = 0;
+    int16_t i = Phy_CreatePolygon(Box2D_Stuff.world, 0, 120, 100, 8, kU, 64.0f);
+    Idle();
+    Down(Gui_PlotClone, 90, 90);
+    Drag(Gui_PlotClone, 60, 200);
+    // The preview is the outline, turned as the source is, in blue.
+    EXPECT_EQ(OfColour(drawn, 0x001F).size(), 8u);
+    Up(Gui_PlotClone);
+    ASSERT_EQ(nboxes, 4);
+    const box_type& copy = boxes[Last()];
+    EXPECT_EQ(copy.kind, SAVE_POLYGON);
+    EXPECT_EQ(copy.dynamic, 0);
+    EXPECT_EQ(copy.x, 60);
+    EXPECT_EQ(copy.y, 200);
+    EXPECT_EQ(copy.angle, boxes[i].angle - 1) << "read back through radians, as a cloned box's";
+    ASSERT_EQ(copy.nvertex, 8);
+    EXPECT_EQ(memcmp(copy.vertex, kU, sizeof kU), 0);
+    EXPECT_EQ(Fixtures(copy.body), 3);
+}
+
 TEST_F(PolygonTest, UndoBringsADeletedPolygonBackWhole) {
     InitUndo();
     int16_t i = Phy_CreatePolygon(Box2D_Stuff.world, 0, 120, 100, 8, kU, 20.0f);
