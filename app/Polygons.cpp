@@ -1,6 +1,7 @@
 // Polygon objects: a drawn outline of up to 16 vertices, one Box2D body with a
 // fixture per convex piece of its exact split, read back and outlined every frame.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "Polygon_Geometry.h"
@@ -19,7 +20,7 @@ int16_t Phy_CreatePolygon(b2World* world, uint8_t dynamic, float x, float y, uin
     poly_piece pieces[POLY_MAXPIECES];
     int32_t npieces;
     if (Poly_Split(outline, nvertex, pieces, &npieces) != POLY_OK) return -1;
-    int16_t i = Phy_NewObject(world, SAVE_POLYGON, dynamic, x, y, angle, (float)w, (float)h);
+    int16_t i = Phy_NewObject(world, KIND_POLYGON, dynamic, x, y, angle, (float)w, (float)h);
     if (i < 0) return -1;
 
     box_type& polygon = boxes[i];
@@ -77,8 +78,29 @@ void Phy_UpdatePolygon(uint8_t index) {
     CheckBoxOut(index);
 }
 
-// Even-odd crossings of a ray to the right, in integers; a point on an edge is inside.
-bool Phy_PointInPolygon(const point_type* outline, uint8_t n, int32_t x, int32_t y) {
+// ---------------------------------------------------------------------------------
+// The polygon row of the kind table
+// ---------------------------------------------------------------------------------
+
+static int16_t CreateFromRecord(b2World* world, const box_savetype& r) {
+    return Phy_CreatePolygon(world, r.dynamic, r.x, r.y, r.nvertex, r.vertex, r.angle);
+}
+
+static int16_t Clone(b2World* world, const box_type& shape, float x, float y) {
+    return Phy_CreatePolygon(world, shape.dynamic, x, y, shape.nvertex, shape.vertex, (float)shape.angle);
+}
+
+static void Preview(const box_type& shape, int32_t x, int32_t y, uint16_t colour) {
+    point_type outline[POLY_MAXVERTICES];
+    Phy_PolygonOutline(x * 256, y * 256, shape.nvertex, shape.vertex, shape.angle, outline);
+    ShowPolygon(outline, shape.nvertex, colour);
+}
+
+// Inside the last-updated outline or on it, and so inside one of its convex pieces:
+// even-odd crossings of a ray to the right, in integers.
+static bool Hit(const box_type& polygon, int32_t x, int32_t y) {
+    const point_type* outline = polygon.outline;
+    uint8_t n = polygon.nvertex;
     bool inside = false;
     for (int32_t k = 0; k < n; k++) {
         const point_type& a = outline[k];
@@ -91,3 +113,24 @@ bool Phy_PointInPolygon(const point_type* outline, uint8_t n, int32_t x, int32_t
     }
     return inside;
 }
+
+static void Save(const box_type& polygon, box_savetype& r) {
+    r.w = (float)polygon.w;
+    r.h = (float)polygon.h;
+    r.nvertex = polygon.nvertex;
+    for (int32_t k = 0; k < polygon.nvertex; k++) r.vertex[k] = polygon.vertex[k];
+}
+
+// The outline as it stands must make a shape: vertices within the largest half-size,
+// simple, big and thick enough, splittable.
+static bool Sound(const box_savetype& r) {
+    if (!std::isfinite(r.h) || r.nvertex < 3 || r.nvertex > POLY_MAXVERTICES) return false;
+    poly_point v[POLY_MAXVERTICES];
+    for (int32_t k = 0; k < r.nvertex; k++) {
+        v[k] = {r.vertex[k].x, r.vertex[k].y};
+        if (std::abs(v[k].x) > PHY_MAX_HALFSIZE || std::abs(v[k].y) > PHY_MAX_HALFSIZE) return false;
+    }
+    return Poly_Check(v, r.nvertex) == POLY_OK;
+}
+
+const object_kind polygon_kind = {"polygon", CreateFromRecord, Clone, Phy_UpdatePolygon, Preview, Hit, Save, Sound};

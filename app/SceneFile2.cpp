@@ -33,11 +33,11 @@ static const uint8_t FLAG_TRACED = 1;
 // ---------------------------------------------------------------------------------
 
 static bool BoxNeeds2(const box_savetype& b) {
-    return b.kind == SAVE_POLYGON || b.material != SAVE_WOOD || b.traced != 0;
+    return b.kind == KIND_POLYGON || b.material != SAVE_WOOD || b.traced != 0;
 }
 
 static bool JointNeeds2(const joint_savetype& j) {
-    return j.kind > SAVE_ROD || (j.kind == SAVE_PIN && j.motor != 0);
+    return j.kind > JOINT_ROD || (j.kind == JOINT_PIN && j.motor != 0);
 }
 
 uint16_t Save_VersionFor(int32_t nbox, const box_savetype* boxdata, int32_t njoint, const joint_savetype* jointdata) {
@@ -53,17 +53,17 @@ uint16_t Save_VersionFor(int32_t nbox, const box_savetype* boxdata, int32_t njoi
 // ---------------------------------------------------------------------------------
 
 static int32_t ObjectLength(const box_savetype& b) {
-    if (b.kind == SAVE_BOX) return OBJECT_HEAD + 8;
-    if (b.kind == SAVE_POLYGON) return OBJECT_HEAD + 4 + 4 * b.nvertex;
+    if (b.kind == KIND_BOX) return OBJECT_HEAD + 8;
+    if (b.kind == KIND_POLYGON) return OBJECT_HEAD + 4 + 4 * b.nvertex;
     return OBJECT_HEAD + 4;
 }
 
 static int32_t JointLength(uint8_t kind) {
     switch (kind) {
-    case SAVE_PIN: return JOINT_HEAD + 4;
-    case SAVE_SPRING: return JOINT_HEAD + 20;
-    case SAVE_ROPE: return JOINT_HEAD + 12;
-    case SAVE_WELD: return JOINT_HEAD + 4;
+    case JOINT_PIN: return JOINT_HEAD + 4;
+    case JOINT_SPRING: return JOINT_HEAD + 20;
+    case JOINT_ROPE: return JOINT_HEAD + 12;
+    case JOINT_WELD: return JOINT_HEAD + 4;
     default: return JOINT_HEAD + 8;  // a rod
     }
 }
@@ -81,7 +81,7 @@ size_t Save_FileSize2(const save_type* s) {
 
 static uint8_t* PutObject(uint8_t* p, const box_savetype& b) {
     int32_t length = ObjectLength(b);
-    uint16_t kind = (uint16_t)(b.kind == SAVE_BOX ? REC_BOX : b.kind == SAVE_POLYGON ? REC_POLYGON : REC_CIRCLE);
+    uint16_t kind = (uint16_t)(b.kind == KIND_BOX ? REC_BOX : b.kind == KIND_POLYGON ? REC_POLYGON : REC_CIRCLE);
     Put16(p, kind);
     Put16(p + 2, (uint16_t)length);
     uint8_t* q = p + SAVE_RECORDHEAD;
@@ -109,7 +109,7 @@ static uint8_t* PutObject(uint8_t* p, const box_savetype& b) {
 
 static uint8_t* PutJoint(uint8_t* p, const joint_savetype& j) {
     int32_t length = JointLength(j.kind);
-    uint8_t kind = j.kind <= SAVE_WELD ? j.kind : (uint8_t)SAVE_ROD;
+    uint8_t kind = j.kind <= JOINT_WELD ? j.kind : (uint8_t)JOINT_ROD;
     Put16(p, (uint16_t)(REC_PIN + kind));
     Put16(p + 2, (uint16_t)length);
     uint8_t* q = p + SAVE_RECORDHEAD;
@@ -119,18 +119,18 @@ static uint8_t* PutJoint(uint8_t* p, const joint_savetype& j) {
     PutFloat(q + 4, j.anchor1.x);
     PutFloat(q + 8, j.anchor1.y);
     q += JOINT_HEAD;
-    if (kind == SAVE_PIN) {
+    if (kind == JOINT_PIN) {
         q[0] = (uint8_t)j.motor;
-    } else if (kind == SAVE_WELD) {
+    } else if (kind == JOINT_WELD) {
         PutFloat(q, j.refangle);
     } else {
         PutFloat(q, j.anchor2.x);
         PutFloat(q + 4, j.anchor2.y);
-        if (kind == SAVE_SPRING) {
+        if (kind == JOINT_SPRING) {
             PutFloat(q + 8, j.length);
             PutFloat(q + 12, j.stiffness);
             PutFloat(q + 16, j.damping);
-        } else if (kind == SAVE_ROPE) {
+        } else if (kind == JOINT_ROPE) {
             PutFloat(q + 8, j.length);
         }
     }
@@ -179,17 +179,17 @@ static bool GetObject(uint16_t kind, const uint8_t* q, int32_t length, box_savet
     b->vangle = GetFloat(q + 24);
     q += OBJECT_HEAD;
     if (kind == REC_BOX) {
-        b->kind = SAVE_BOX;
+        b->kind = KIND_BOX;
         b->w = GetFloat(q);
         b->h = GetFloat(q + 4);
         return b->w >= 1.0f && b->h >= 1.0f;  // what the creator makes of anything smaller
     }
     if (kind == REC_CIRCLE) {
-        b->kind = SAVE_CIRCLE;
+        b->kind = KIND_CIRCLE;
         b->w = GetFloat(q);
         return b->w >= 2.0f;
     }
-    b->kind = SAVE_POLYGON;
+    b->kind = KIND_POLYGON;
     b->nvertex = q[0];
     if (q[1] || q[2] || q[3] || b->nvertex > SAVE_MAXVERTICES) return false;
     int32_t wmax = 0, hmax = 0;
@@ -213,20 +213,20 @@ static bool GetJoint(uint16_t kind, const uint8_t* q, int32_t length, joint_save
     j->object2 = (int16_t)Get16(q + 2);
     j->anchor1.Set(GetFloat(q + 4), GetFloat(q + 8));
     q += JOINT_HEAD;
-    if (j->kind == SAVE_PIN) {
+    if (j->kind == JOINT_PIN) {
         j->motor = (int8_t)q[0];
         return q[1] == 0 && q[2] == 0 && q[3] == 0;
     }
-    if (j->kind == SAVE_WELD) {
+    if (j->kind == JOINT_WELD) {
         j->refangle = GetFloat(q);
         return true;
     }
     j->anchor2.Set(GetFloat(q), GetFloat(q + 4));
-    if (j->kind == SAVE_SPRING) {
+    if (j->kind == JOINT_SPRING) {
         j->length = GetFloat(q + 8);
         j->stiffness = GetFloat(q + 12);
         j->damping = GetFloat(q + 16);
-    } else if (j->kind == SAVE_ROPE) {
+    } else if (j->kind == JOINT_ROPE) {
         j->length = GetFloat(q + 8);
     }
     return true;

@@ -31,7 +31,7 @@ TEST_F(PolygonTest, AConcaveShapeIsOneBodyOfConvexPieces) {
     int16_t i = Phy_CreatePolygon(Box2D_Stuff.world, 1, 120, 100, 8, kU, 0);
     ASSERT_GE(i, 0);
     const box_type& u = boxes[i];
-    EXPECT_EQ(u.kind, SAVE_POLYGON);
+    EXPECT_EQ(u.kind, KIND_POLYGON);
     EXPECT_EQ(u.w, 40);
     EXPECT_EQ(u.h, 30);
     EXPECT_EQ(u.bound, 61);
@@ -79,7 +79,7 @@ TEST_F(PolygonTest, PolygonPlotMakesTheDrawnShapeStaticOrDynamic) {
         Up(Gui_PlotPolygon);
         ASSERT_EQ(nboxes, 3);
         const box_type& p = boxes[Last()];
-        EXPECT_EQ(p.kind, SAVE_POLYGON);
+        EXPECT_EQ(p.kind, KIND_POLYGON);
         EXPECT_EQ(p.dynamic, dynamic);
         EXPECT_EQ(p.nvertex, 4);
         EXPECT_EQ(p.x, 120);
@@ -121,7 +121,7 @@ TEST_F(PolygonTest, ACloneIsTheSameShapeAtTheStylus) {
     Up(Gui_PlotClone);
     ASSERT_EQ(nboxes, 4);
     const box_type& copy = boxes[Last()];
-    EXPECT_EQ(copy.kind, SAVE_POLYGON);
+    EXPECT_EQ(copy.kind, KIND_POLYGON);
     EXPECT_EQ(copy.dynamic, 0);
     EXPECT_EQ(copy.x, 60);
     EXPECT_EQ(copy.y, 200);
@@ -145,7 +145,7 @@ TEST_F(PolygonTest, UndoBringsADeletedPolygonBackWhole) {
     Idle();
     ASSERT_EQ(nboxes, 3);
     const box_type& p = boxes[Last()];
-    EXPECT_EQ(p.kind, SAVE_POLYGON);
+    EXPECT_EQ(p.kind, KIND_POLYGON);
     EXPECT_EQ(p.dynamic, 0);
     EXPECT_EQ(p.x, 120);
     EXPECT_EQ(p.y, 100);

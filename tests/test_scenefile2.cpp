@@ -34,7 +34,7 @@ const offset_type kL[6] = {{-20, -30}, {0, -30}, {0, 10}, {30, 10}, {30, 30}, {-
 
 box_savetype Box(float x, float y, float w, float h) {
     box_savetype b = {};
-    b.kind = SAVE_BOX;
+    b.kind = KIND_BOX;
     b.dynamic = 1;
     b.x = x, b.y = y, b.w = w, b.h = h;
     b.angle = 0.25f, b.vx = 1.5f, b.vy = -2.0f, b.vangle = 0.5f;
@@ -43,13 +43,13 @@ box_savetype Box(float x, float y, float w, float h) {
 
 box_savetype Circle(float x, float y, float r) {
     box_savetype b = Box(x, y, r, 0.0f);
-    b.kind = SAVE_CIRCLE;
+    b.kind = KIND_CIRCLE;
     return b;
 }
 
 box_savetype Polygon(float x, float y) {
     box_savetype b = Box(x, y, 30.0f, 30.0f);
-    b.kind = SAVE_POLYGON;
+    b.kind = KIND_POLYGON;
     b.dynamic = 0;
     b.nvertex = 6;
     memcpy(b.vertex, kL, sizeof kL);
@@ -61,10 +61,10 @@ joint_savetype Joint(uint8_t kind, int16_t a, int16_t b) {
     j.kind = kind;
     j.object1 = a, j.object2 = b;
     j.anchor1.Set(5.0f, 6.0f);
-    if (kind != SAVE_PIN && kind != SAVE_WELD) j.anchor2.Set(7.0f, 8.0f);
-    if (kind == SAVE_SPRING) j.length = 2.5f, j.stiffness = 40.0f, j.damping = 1.5f;
-    if (kind == SAVE_ROPE) j.length = 3.0f;
-    if (kind == SAVE_WELD) j.refangle = -0.75f;
+    if (kind != JOINT_PIN && kind != JOINT_WELD) j.anchor2.Set(7.0f, 8.0f);
+    if (kind == JOINT_SPRING) j.length = 2.5f, j.stiffness = 40.0f, j.damping = 1.5f;
+    if (kind == JOINT_ROPE) j.length = 3.0f;
+    if (kind == JOINT_WELD) j.refangle = -0.75f;
     return j;
 }
 
@@ -72,8 +72,8 @@ joint_savetype Joint(uint8_t kind, int16_t a, int16_t b) {
 struct Scene {
     std::vector<box_savetype> boxes = {{}, Box(100, 50, 10, 5), Circle(60, 40, 8), Polygon(150, 120),
                                        Box(30, 200, 4, 4)};
-    std::vector<joint_savetype> joints = {Joint(SAVE_PIN, 1, 2), Joint(SAVE_ROD, 2, 3), Joint(SAVE_SPRING, 3, 0),
-                                          Joint(SAVE_ROPE, 4, 1), Joint(SAVE_WELD, 1, 3)};
+    std::vector<joint_savetype> joints = {Joint(JOINT_PIN, 1, 2), Joint(JOINT_ROD, 2, 3), Joint(JOINT_SPRING, 3, 0),
+                                          Joint(JOINT_ROPE, 4, 1), Joint(JOINT_WELD, 1, 3)};
     save_type Record() {
         save_type s = {};
         s.gravitysetting = -120;
@@ -95,7 +95,7 @@ struct Scene {
 
 bool SameBox(const box_savetype& a, const box_savetype& b) {
     return a.kind == b.kind && a.dynamic == b.dynamic && a.x == b.x && a.y == b.y && a.w == b.w &&
-           (a.kind != SAVE_BOX || a.h == b.h) && a.angle == b.angle && a.vx == b.vx && a.vy == b.vy &&
+           (a.kind != KIND_BOX || a.h == b.h) && a.angle == b.angle && a.vx == b.vx && a.vy == b.vy &&
            a.vangle == b.vangle && a.material == b.material && a.traced == b.traced && a.nvertex == b.nvertex &&
            memcmp(a.vertex, b.vertex, sizeof(offset_type) * a.nvertex) == 0;
 }
@@ -166,16 +166,16 @@ TEST_F(SceneFile2Test, OnlyWhatVersion1CannotSayMakesVersion2) {
         {"a metal circle", [](Scene& s) { s.boxes[2].material = SAVE_METAL; }, 2},
         {"a traced box", [](Scene& s) { s.boxes[1].traced = 1; }, 2},
         {"a motor", [](Scene& s) { s.joints[0].motor = 1; }, 2},
-        {"a spring", [](Scene& s) { s.joints.push_back(Joint(SAVE_SPRING, 1, 2)); }, 2},
-        {"a rope", [](Scene& s) { s.joints.push_back(Joint(SAVE_ROPE, 1, 2)); }, 2},
-        {"a weld", [](Scene& s) { s.joints.push_back(Joint(SAVE_WELD, 1, 2)); }, 2},
+        {"a spring", [](Scene& s) { s.joints.push_back(Joint(JOINT_SPRING, 1, 2)); }, 2},
+        {"a rope", [](Scene& s) { s.joints.push_back(Joint(JOINT_ROPE, 1, 2)); }, 2},
+        {"a weld", [](Scene& s) { s.joints.push_back(Joint(JOINT_WELD, 1, 2)); }, 2},
         {"a material on record 0, which is never read", [](Scene& s) { s.boxes[0].material = SAVE_ICE; }, 1},
     };
     for (const Case& c : cases) {
         Scene scene;
         scene.boxes.resize(4);
         scene.boxes[3] = Box(1, 2, 3, 4);
-        scene.joints = {Joint(SAVE_PIN, 1, 2), Joint(SAVE_ROD, 2, 0)};
+        scene.joints = {Joint(JOINT_PIN, 1, 2), Joint(JOINT_ROD, 2, 0)};
         c.change(scene);
         save_type s = scene.Record();
         EXPECT_EQ(s.version, c.version) << c.what;
@@ -319,7 +319,7 @@ TEST_F(SceneFile2Test, PolygonRoundTripThroughAFile) {
     UpdateAll(0);
     ASSERT_EQ(nboxes, 3);  // the anchor, the ground, the polygon
     const box_type& p = boxes[boxindex[2]];
-    EXPECT_EQ(p.kind, SAVE_POLYGON);
+    EXPECT_EQ(p.kind, KIND_POLYGON);
     EXPECT_EQ(p.dynamic, 1);
     EXPECT_EQ(p.x, 120);
     EXPECT_EQ(p.y, 100);

@@ -2,10 +2,9 @@
 #include "app.h"
 #include "replay.h"
 
-static const char* JointType(const joint_type& joint) {
-    if (joint.revolute) return "pin";
-    if (joint.distance) return "rod";
-    return "none";
+// A row without a Box2D joint is shown as "none", with its anchors zero.
+static const joint_kind* KindOf(const joint_type& joint) {
+    return joint.joint ? Joint_Kind(joint.kind) : nullptr;
 }
 
 void Replay_WriteDump(FILE* out, int64_t frame) {
@@ -20,7 +19,7 @@ void Replay_WriteDump(FILE* out, int64_t frame) {
         fprintf(out, "obj %d %d %d %d %d %d %d %d %d %d %d", p, boxindex[p], b.state, b.kind, b.dynamic, b.x, b.y,
                 b.w, b.h, b.angle, b.jointcount);
         // A polygon's outline follows: its vertex count, then each vertex from the centre.
-        if (b.kind == SAVE_POLYGON) {
+        if (b.kind == KIND_POLYGON) {
             fprintf(out, " %d", b.nvertex);
             for (int32_t k = 0; k < b.nvertex; k++) fprintf(out, " %d %d", b.vertex[k].x, b.vertex[k].y);
         }
@@ -30,13 +29,10 @@ void Replay_WriteDump(FILE* out, int64_t frame) {
     fprintf(out, "joints %d\n", njoints);
     for (int r = 0; r < njoints; r++) {
         const joint_type& j = joints[r];
+        const joint_kind* kind = KindOf(j);
         b2Vec2 a(0.0f, 0.0f), b(0.0f, 0.0f);  // a pin has no second anchor
-        if (j.revolute) a = j.revolute->GetAnchorA();
-        if (j.distance) {
-            a = j.distance->GetAnchorA();
-            b = j.distance->GetAnchorB();
-        }
-        fprintf(out, "joint %d %s %d %d %d %d %d %d %d\n", r, JointType(j), j.obj1, j.obj2, j.id,
+        if (kind) kind->anchors(j, &a, &b);
+        fprintf(out, "joint %d %s %d %d %d %d %d %d %d\n", r, kind ? kind->name : "none", j.obj1, j.obj2, j.id,
                 MetresToPixels(a.x), MetresToPixels(a.y), MetresToPixels(b.x), MetresToPixels(b.y));
     }
 
