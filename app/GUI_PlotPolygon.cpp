@@ -6,6 +6,8 @@
 
 static const uint16_t PREVIEW = 0x001F;  // blue
 
+const char* const polygon_plot_text[2] = {"Polygon Plot", "Draw a shape in one stroke"};
+
 // The stroke so far. Points closer than `spacing` pixels (in both directions) to the
 // last one kept are skipped; a full stroke drops every other point and doubles the
 // spacing, so a long, slow stroke keeps its whole course.

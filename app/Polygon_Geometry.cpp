@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-// A vertex whose triangle with its neighbours is at most this (twice the area, in
-// square pixels) is the hand's jitter, not the shape: simplification drops it.
-static const int64_t NOISE_AREA2 = 8;
+// A vertex at most this many pixels off the line through its neighbours is the hand's
+// jitter, or the stroke's pixel steps along a straight edge, not the shape:
+// simplification drops it.
+static const int64_t JITTER = 2;
 
 const char* Poly_Reason(int result) {
     switch (result) {
@@ -273,8 +274,16 @@ static bool CanRemove(const poly_point* v, int32_t n, int32_t k) {
     return true;
 }
 
+// b lies within JITTER pixels of the line through a and c: the squared distance,
+// cross^2 / |ac|^2, compared without a division.
+static bool IsJitter(poly_point a, poly_point b, poly_point c) {
+    int64_t cross = Cross(a, b, c);
+    int64_t dx = c.x - a.x, dy = c.y - a.y;
+    return cross * cross <= JITTER * JITTER * (dx * dx + dy * dy);
+}
+
 // Drops the vertices of least area (Visvalingam and Whyatt's measure) while there are
-// more than `most` or the least is jitter, never one whose going would make the
+// more than `most`, then those that are jitter, never one whose going would make the
 // outline cross itself. False when it cannot get down to `most`.
 static bool Reduce(poly_point* v, int32_t* n, int32_t most) {
     for (;;) {
@@ -288,7 +297,7 @@ static bool Reduce(poly_point* v, int32_t* n, int32_t most) {
         int32_t drop = -1;
         for (int32_t r = 0; r < m && drop < 0; r++) {
             int32_t k = order[r];
-            if (m <= most && area[k] > NOISE_AREA2) break;
+            if (m <= most && !IsJitter(v[(k + m - 1) % m], v[k], v[(k + 1) % m])) continue;
             if (CanRemove(v, m, k)) drop = k;
         }
         if (drop < 0) return m <= most;

@@ -297,7 +297,8 @@ void Joint_PlacePin(int32_t n, b2Vec2 anchor);
 struct ZB_EmbeddedFile;
 
 enum { TOOL_NONE = 0, TOOL_MOVE = 1, TOOL_ANGLE = 2, TOOL_DELETE = 3,
-       TOOL_BOX = 10, TOOL_CIRCLE = 11, TOOL_CLONE = 12, TOOL_PIN = 13 };
+       TOOL_BOX = 10, TOOL_CIRCLE = 11, TOOL_CLONE = 12, TOOL_PIN = 13,
+       TOOL_POLYGON = 14 };
 enum { MENU_MOVE = 0, MENU_PLOT = 1, MENU_SAVE = 2, MENU_TABS };  // the dump's MENUSHOWN
 
 // The switches shown beside the tabs while a tool that has them is chosen.
@@ -427,6 +428,7 @@ void Gui_PlotCircle();
 void Gui_PlotClone();
 // Polygon Plot: the stroke previewed while held, one polygon at the release.
 void Gui_PlotPolygon();
+extern const char* const polygon_plot_text[2];  // its title and description, shown when held
 // The polygon a stroke of screen points makes, or -1 with the reason told on the bar.
 struct poly_point;
 int16_t Gui_MakePolygon(const poly_point* points, int32_t n, uint8_t dynamic);
