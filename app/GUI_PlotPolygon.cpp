@@ -1,6 +1,8 @@
 // Polygon Plot: the stroke is kept while the stylus is held and previewed in blue,
 // closed from its last point back to its first; at the release it becomes one polygon
 // (Poly_FromStroke), or the menu bar says why it makes none.
+#include <cstdlib>
+
 #include "Polygon_Geometry.h"
 #include "app.h"
 
