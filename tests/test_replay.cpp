@@ -621,6 +621,13 @@ TEST_F(ReplayTest, APolygonGoesEverywhereAnObjectGoes) {
                             press("203 284") + "census -\n");
     EXPECT_EQ(census(undone.out), "box 2\npolygon 1\npin 1\nrod 1\n");
 
+    // Moved by a press inside its lower arm, then turned.
+    Outcome moved = Replay(built + "tool move\n" + press("60 120", "160 200") + "dump -\ntool angle\n" +
+                           "down 180 180\nframes 1\nmove 200 230\nframes 1\nmove 150 240\nframes 1\nup\nframes 2\ndump -\n");
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_NE(moved.out.find(" 1 2 1 173 173 47 47 0 "), std::string::npos) << moved.out;
+    EXPECT_NE(moved.out.find(" 1 2 1 173 173 47 47 95 "), std::string::npos) << moved.out;
+
     Outcome deleted = Replay(built + "tool delete\n" + press("60 120") + "census -\n");
     EXPECT_EQ(census(deleted.out), "box 2\n") << "its pin and its rod went with it";
 }
