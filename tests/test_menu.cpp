@@ -328,7 +328,8 @@ TEST_F(MenuTest, SlidingAlongTheBarChoosesTabAndTool) {
         {"Circle Plot", {kCircle}, 1, 11, 0, 1},
         {"Cloning", {kClone}, 1, 12, 0, 2},
         {"Pin / Joint, right edge", {{95, 295}}, 1, 13, 0, 3},
-        {"past the last button keeps the choice", {kPin, {110, 284}}, 1, 13, 0, 3},
+        {"Polygon Plot", {{110, 284}}, 1, 14, 0, 4},
+        {"past the last button keeps the choice", {kPin, {140, 284}}, 1, 13, 0, 3},
         {"move tab and back to plot", {kMoveTab, kDelete, kPlotTab}, 1, 10, 2, 0},
         {"save tab keeps the tool", {kCircle, kSaveTab}, 2, 11, 0, 1},
     };
@@ -349,7 +350,7 @@ TEST_F(MenuTest, SlidingAlongTheBarChoosesTabAndTool) {
                 int n = Tool_InTab((int8_t)k, b)->sprite;
                 EXPECT_EQ(Sprite(n).visible, k == c.tab) << n;
                 int chosen = k == 0 ? (moved ? c.movechoice : -1) : k == 1 ? c.plotchoice : -1;
-                EXPECT_EQ(Sprite(n).frame, 2 * b + (b == chosen)) << n;
+                EXPECT_EQ(Sprite(n).frame, Tool_InTab((int8_t)k, b)->frame + (b == chosen)) << n;
             }
         }
         EXPECT_EQ(Sprite(menu_tabs[MENU_MOVE].sprite).frame, c.tab == 0 ? 2 : 3);
