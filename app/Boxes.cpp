@@ -137,8 +137,11 @@ void Phy_ReadBody(box_type& object) {
         object.state = 2;
     }
 
-    object.angle = (int32_t)(object.body->GetAngle() * 256.0f / READBACK_PI);
-    const b2Vec2& position = object.body->GetPosition();
+    // Between two slow steps the object is shown, and picked, where the picture has it.
+    b2Vec2 position = object.body->GetPosition();
+    float angle = object.body->GetAngle();
+    Time_Pose(object.body, &position, &angle);
+    object.angle = (int32_t)(angle * 256.0f / READBACK_PI);
     object.x = MetresToPixels(position.x);
     object.y = MetresToPixels(position.y);
 }
@@ -174,6 +177,7 @@ void Phy_UpdateBox(uint8_t index) {
 // Removes what has fallen off the screen, flown too high or drifted too far sideways,
 // well before it reaches the edge of the physics world.
 void CheckBoxOut(int16_t index) {
+    if (!Time_FieldTestDue()) return;
     box_type& object = boxes[index];
     if (object.y > object.bound + 340 || object.y < -8680 || object.x < -1360 || object.x > 1360)
         object.state = 2;

@@ -158,6 +158,8 @@ void Gui_InitSprites() {
     SetFrame(50, 2);
     MakeSprite(51, secondary_spr, 24, 24, 96, 308);
     SetVisible(51, 0);
+
+    Gui_InitTimeSprites();
 }
 
 // ---------------------------------------------------------------------------------
@@ -248,15 +250,20 @@ static void ShowDescriptionBox(int32_t u, int32_t v, const char* title, const ch
                     zb_textinfo.linegap, zb_textinfo.align, zb_textinfo.window, 1000);
 }
 
-void Gui_SetActiveButton(uint16_t sprite, uint8_t pair) {
-    if (!zb_sprites[sprite] || pair >= 20 || !button_texts[2 * pair]) return;
+void Gui_Describe(uint16_t sprite, const char* title, const char* text) {
+    if (!zb_sprites[sprite] || !description_vecto) return;
     // The box stands above the button, kept on the screen and above the bar.
     int32_t u = zb_sprites[sprite]->x - 56;
     if (u < 0) u = 0;
     if (u > 79) u = 79;
     int32_t v = zb_sprites[sprite]->y - 55;
     if (v > 228) v = 229;
-    ShowDescriptionBox(u, v, button_texts[2 * pair], button_texts[2 * pair + 1]);
+    ShowDescriptionBox(u, v, title, text);
+}
+
+void Gui_SetActiveButton(uint16_t sprite, uint8_t pair) {
+    if (pair >= 20 || !button_texts[2 * pair]) return;
+    Gui_Describe(sprite, button_texts[2 * pair], button_texts[2 * pair + 1]);
 }
 
 // A notice stands in the description box, centred above the bar, for about two
@@ -288,7 +295,7 @@ static void AgeNotice() {
 // The bar's reaction, once per frame
 // ---------------------------------------------------------------------------------
 
-static void SetPlaying(uint8_t playing) {
+void Gui_SetPlaying(uint8_t playing) {
     Box2D_Stuff.playing = playing;
     SetFrame(41, (int16_t)(1 - playing));  // the triangle while playing, the bars while paused
 }
@@ -302,12 +309,12 @@ static void CheckBarButtons() {
         Box2D_Stuff.centrejoints = Box2D_Stuff.centrejoints ? 0 : 1;
         SetFrame(51, Box2D_Stuff.centrejoints);
     } else if (ZB_SpriteTouched(41)) {
-        SetPlaying(Box2D_Stuff.playing ? 0 : 1);
+        Gui_SetPlaying(Box2D_Stuff.playing ? 0 : 1);
     } else if (ZB_SpriteTouched(42)) {
         Undo_Undo();
     } else if (ZB_SpriteTouched(43)) {
         Undo_Redo();
-    } else {
+    } else if (!Gui_CheckTimeButtons()) {
         return;
     }
     Box2D_Stuff.owner = 1;
@@ -318,7 +325,7 @@ static void CheckBarButtons() {
 // dispatch has ended the grab at the release.
 static void CheckActionKey() {
     if (!Pad.newpress.enter) return;
-    SetPlaying(Box2D_Stuff.playing ? 0 : 1);
+    Gui_SetPlaying(Box2D_Stuff.playing ? 0 : 1);
     load_used = 1;  // the whole screen is recomposed
     Box2D_Stuff.owner = 1;
 }
@@ -385,6 +392,7 @@ static void CheckMenuPress() {
             if (described) Gui_SetActiveButton((uint16_t)(31 + c), (uint8_t)(c + 7));
         }
     }
+    if (described) Gui_DescribeTime();  // over the tool's description
 }
 
 // "Clear World": everything but the anchor goes at once, then a new ground.
@@ -417,12 +425,14 @@ void Gui_CheckButtons() {
         CheckBarButtons();
     }
     CheckActionKey();
+    Gui_CheckTimeKeys();
     SetFrame(1, 0);
     if (Box2D_Stuff.owner != 2 && !CheckSlider()) {
         if (Stylus.held && Stylus.y > 272) CheckMenuPress();
         CheckSaveCommand();
     }
     heldtime = Stylus.held ? heldtime + 1 : 0;
+    Gui_ShowTime();
 }
 
 // ---------------------------------------------------------------------------------

@@ -137,6 +137,37 @@ void WakeUpAll();
 void DeleteJoint(int16_t row);
 
 // ---------------------------------------------------------------------------------
+// Time: speeds and single steps (Time.cpp)
+// ---------------------------------------------------------------------------------
+//
+// The physics keeps its one step of 1/30 s at every speed: 1/2 and 1/4 step every
+// second or fourth frame, 2x steps twice a frame, each step followed by one update.
+
+enum { TIME_NORMAL, TIME_HALF, TIME_QUARTER, TIME_DOUBLE, TIME_SPEEDS };
+
+extern uint8_t time_speed;  // TIME_*
+// How far the picture has come from the state before the last slow step to the state
+// after it, 0..1; 1 (the bodies as they are) at normal speed and 2x.
+extern float time_blend;
+
+// The main loop's steps of one pass: none while paused (but for a single step asked
+// for), one at normal speed, two at 2x, one every second or fourth pass when slow.
+void Time_Advance();
+// Whether this pass's update tests objects for leaving the field: once between two
+// steps, in the pass before the next step, as at normal speed.
+bool Time_FieldTestDue();
+// A body's pose as the picture shows it, in place of its position (metres) and angle
+// (radians): between its two last states while a slow world waits for its next step.
+void Time_Pose(b2Body* body, b2Vec2* position, float* angle);
+// A point fixed to `body`, given where it is now, where the picture shows it.
+b2Vec2 Time_PosePoint(b2Body* body, b2Vec2 point);
+void Time_SetSpeed(uint8_t speed);
+// A single step: pauses a playing world, and steps a paused one in the next pass.
+void Time_Step();
+// Normal speed, no step pending (a new world).
+void Time_Reset();
+
+// ---------------------------------------------------------------------------------
 // Box objects (Boxes.cpp)
 // ---------------------------------------------------------------------------------
 //
@@ -218,6 +249,18 @@ void ClearAll();
 void UpdateTabs();
 // Shows the description box of text pair `pair` above the button `sprite`.
 void Gui_SetActiveButton(uint16_t sprite, uint8_t pair);
+// Shows the description box with `title` and `text` above the button `sprite`.
+void Gui_Describe(uint16_t sprite, const char* title, const char* text);
+// Play (1) or pause (0), with the play button's picture.
+void Gui_SetPlaying(uint8_t playing);
+// The time buttons (sprites 44, 45, GUI_Time.cpp): built once by Gui_InitSprites;
+// brought up to date with the speed and the press; a new press on one of them (1 when
+// it was theirs); the keys Up, Down and Right; the description of the one held.
+void Gui_InitTimeSprites();
+void Gui_ShowTime();
+int Gui_CheckTimeButtons();
+void Gui_CheckTimeKeys();
+void Gui_DescribeTime();
 // Shows a notice over the world: the description box above the bar with a title and a
 // line under it, for about two seconds or until the next press.
 void Gui_ShowNotice(const char* title, const char* text);

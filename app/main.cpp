@@ -86,6 +86,7 @@ void InitWorld() {
     Box2D_Stuff.centrejoints = 0;
     Box2D_Stuff.movechoice = 0;
     Box2D_Stuff.plotchoice = 0;
+    Time_Reset();
 }
 
 void InitGround() {
@@ -151,11 +152,12 @@ static void UpdateJoints() {
         const joint_type& joint = joints[r];
         if (joint.state != 1) continue;
         int32_t s1 = 256 + 2 * joint.id;
+        // Between two slow steps the pins follow their bodies' pictures.
         if (joint.revolute) {
-            PlaceSprite(s1, joint.revolute->GetAnchorA());
+            PlaceSprite(s1, Time_PosePoint(joint.revolute->GetBodyA(), joint.revolute->GetAnchorA()));
         } else if (joint.distance) {
-            b2Vec2 a1 = joint.distance->GetAnchorA();
-            b2Vec2 a2 = joint.distance->GetAnchorB();
+            b2Vec2 a1 = Time_PosePoint(joint.distance->GetBodyA(), joint.distance->GetAnchorA());
+            b2Vec2 a2 = Time_PosePoint(joint.distance->GetBodyB(), joint.distance->GetAnchorB());
             PlaceSprite(s1, a1);
             PlaceSprite(s1 + 1, a2);
             ZB_VectoAddLine(3, MetresToPixels(a1.x), MetresToPixels(a1.y), MetresToPixels(a2.x),
@@ -256,7 +258,7 @@ void AppPass() {
     ZB_ResetVecto(3);
     Gui_CheckButtons();
     Gui_CheckAction();
-    if (Box2D_Stuff.playing != 0) Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
+    Time_Advance();
     UpdateAll(load_used);
     load_used = 0;
 }

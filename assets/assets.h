@@ -24,6 +24,7 @@ extern const ZB_EmbeddedFile asset_menu_plot;
 extern const ZB_EmbeddedFile asset_menu_save;
 extern const ZB_EmbeddedFile asset_menu_play;
 extern const ZB_EmbeddedFile asset_menu_secondary;
+extern const ZB_EmbeddedFile asset_menu_time;
 extern const ZB_EmbeddedFile asset_menu_scrollbar;
 extern const ZB_EmbeddedFile asset_menu_gravity;
 extern const ZB_EmbeddedFile asset_numbers;

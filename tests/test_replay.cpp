@@ -248,6 +248,11 @@ TEST_F(ReplayTest, BadLinesAreReportedWithTheirNumber) {
         {"gif clip.gif ten", "gif needs a count of at least 1 frames, not 'ten'"},
         {"gif 30", "gif needs a file name and a count of frames"},
         {"quit now", "quit takes no arguments"},
+        {"speed", "speed needs one of 1, 1/2, 1/4 or 2"},
+        {"speed 3", "speed needs one of 1, 1/2, 1/4 or 2"},
+        {"speed 0.5", "speed needs one of 1, 1/2, 1/4 or 2"},
+        {"speed 1/2 2", "speed needs one of 1, 1/2, 1/4 or 2"},
+        {"step 2", "step takes no arguments"},
     };
     for (const Case& c : cases) {
         Outcome run = Replay("dump early.txt\ndown 10 10\n" + c.line + "\nframes 1\n");

@@ -23,8 +23,10 @@ static const char kUsage[] =
     "  TUMBLE_DATA_DIR  scene directory (default: $XDG_DATA_HOME/tumble/ or ~/.local/share/tumble/)\n"
     "  TUMBLE_RECORD    write the session's input to this file as a tumble-replay script\n"
     "\n"
-    "keys: Enter plays or pauses; Print Screen saves a picture of the screen, and F12 or\n"
-    "Shift+Print Screen starts and stops a clip, both into the pictures folder.\n"
+    "keys: Enter plays or pauses; Up and Down make the world faster and slower (1/4,\n"
+    "1/2, normal, 2x); Right pauses it, then moves it on one step a press; Print Screen\n"
+    "saves a picture of the screen, and F12 or Shift+Print Screen starts and stops a\n"
+    "clip, both into the pictures folder.\n"
     "\n"
     "Without a display, run scripted sessions with tumble-replay SCRIPT.\n";
 

@@ -2,6 +2,18 @@
 #include "app.h"
 #include "replay.h"
 
+static const char* const speed_names[TIME_SPEEDS] = {"1", "1/2", "1/4", "2"};
+
+int Replay_SpeedByName(const std::string& name) {
+    for (int speed = 0; speed < TIME_SPEEDS; speed++)
+        if (name == speed_names[speed]) return speed;
+    return -1;
+}
+
+const char* Replay_SpeedName(uint8_t speed) {
+    return speed < TIME_SPEEDS ? speed_names[speed] : "?";
+}
+
 static const char* JointType(const joint_type& joint) {
     if (joint.revolute) return "pin";
     if (joint.distance) return "rod";
@@ -13,6 +25,7 @@ void Replay_WriteDump(FILE* out, int64_t frame) {
     fprintf(out, "frame %lld\n", (long long)frame);
     fprintf(out, "state %d %d %d %d %d %d %d\n", s.playing, s.tool, s.gravitysetting, s.owner, s.newdynamic,
             s.centrejoints, menu_shown);
+    if (time_speed != TIME_NORMAL) fprintf(out, "speed %s\n", Replay_SpeedName(time_speed));
 
     fprintf(out, "objects %d\n", nboxes);
     for (int32_t p = 0; p < nboxes; p++) {

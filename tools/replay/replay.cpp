@@ -27,6 +27,8 @@ static const char usage[] =
     "  shot FILE      write the screen as a PNG\n"
     "  gif FILE N     record the next N refreshes as an animated GIF\n"
     "  dump FILE      write the scene state ('-' = standard output)\n"
+    "  speed X        the world's speed: 1, 1/2, 1/4 or 2\n"
+    "  step           one step of a paused world (pauses a playing one)\n"
     "  quit           close the window\n";
 
 static ReplayScript script;
@@ -124,6 +126,8 @@ static void RunCommands() {
         case REPLAY_GIF: StartClip(command); break;
         case REPLAY_DUMP: WriteDump(command); break;
         case REPLAY_QUIT: CloseWindow(); return;
+        case REPLAY_SPEED: Time_SetSpeed(command.speed); break;
+        case REPLAY_STEP: Time_Step(); break;
         }
     }
     CloseWindow();

@@ -18,6 +18,8 @@ enum ReplayOp {
     REPLAY_GIF,     // record the next N refreshes as an animated GIF
     REPLAY_DUMP,    // write the scene state
     REPLAY_QUIT,    // close the window
+    REPLAY_SPEED,   // set the world's speed, as the speed button does
+    REPLAY_STEP,    // one step, as the step button does
 };
 
 struct ReplayCommand {
@@ -26,6 +28,7 @@ struct ReplayCommand {
     PlatformEvent event;  // REPLAY_EVENT
     int64_t frames;       // REPLAY_FRAMES, REPLAY_GIF: at least 1
     std::string file;     // REPLAY_SHOT, REPLAY_GIF, REPLAY_DUMP ("-" = standard output)
+    uint8_t speed;        // REPLAY_SPEED: TIME_*
 };
 
 struct ReplayScript {
@@ -38,6 +41,11 @@ struct ReplayScript {
 
 // Parses a whole script. On failure returns false with error = "LINE: what is wrong".
 bool Replay_ParseScript(FILE* in, ReplayScript* script, std::string* error);
+
+// The speed a script or a dump names: "1", "1/2", "1/4" or "2" as TIME_*; -1 for
+// anything else.
+int Replay_SpeedByName(const std::string& name);
+const char* Replay_SpeedName(uint8_t speed);
 
 // Writes the scene state; frame = refreshes run by the script so far.
 void Replay_WriteDump(FILE* out, int64_t frame);
