@@ -135,6 +135,8 @@ static void UpdateObjects() {
                 Phy_UpdateBox((uint8_t)i);
             else if (box.kind == 1)
                 Phy_UpdateCircle((uint8_t)i);
+            else if (box.kind == SAVE_POLYGON)
+                Phy_UpdatePolygon((uint8_t)i);
         }
         p++;
     }
