@@ -77,7 +77,7 @@ static float HalfSize(float v) {
 }
 
 int16_t Phy_CreateBoxEx(b2World* world, uint8_t dynamic, float x, float y, float w, float h, float angle) {
-    int16_t i = Phy_NewObject(world, 0, dynamic, x, y, angle, w, h);
+    int16_t i = Phy_NewObject(world, KIND_BOX, dynamic, x, y, angle, w, h);
     if (i < 0) return -1;
     w = HalfSize(w);
     h = HalfSize(h);
@@ -182,3 +182,46 @@ void CheckBoxOut(int16_t index) {
     if (object.y > object.bound + 340 || object.y < -8680 || object.x < -1360 || object.x > 1360)
         object.state = 2;
 }
+
+// ---------------------------------------------------------------------------------
+// The box row of the kind table
+// ---------------------------------------------------------------------------------
+
+// The record's angle reaches the creator as it always has; the loader then sets the
+// body's angle from the record, so the broadphase sees the same moves as ever.
+static int16_t CreateFromRecord(b2World* world, const box_savetype& r) {
+    return Phy_CreateBoxEx(world, r.dynamic, r.x, r.y, r.w, r.h, r.angle);
+}
+
+static int16_t Clone(b2World* world, const box_type& shape, float x, float y) {
+    return Phy_CreateBoxEx(world, shape.dynamic, x, y, (float)shape.w, (float)shape.h, (float)shape.angle);
+}
+
+static void Preview(const box_type& shape, int32_t x, int32_t y, uint16_t colour) {
+    point_type k[4];
+    Phy_BoxCorners(x * 256, y * 256, shape.w, shape.h, shape.angle, k);
+    ShowBox((int16_t)k[0].x, (int16_t)k[0].y, (int16_t)k[1].x, (int16_t)k[1].y, (int16_t)k[2].x,
+            (int16_t)k[2].y, (int16_t)k[3].x, (int16_t)k[3].y, colour);
+}
+
+// On the inner side of, or on, each edge of the last-updated outline.
+static bool Hit(const box_type& box, int32_t sx, int32_t sy) {
+    const point_type* k = box.corner;
+    for (int e = 0; e < 4; e++) {
+        const point_type& a = k[e];
+        const point_type& b = k[(e + 1) & 3];
+        if ((sy - a.y) * (b.x - a.x) - (sx - a.x) * (b.y - a.y) > 0) return false;
+    }
+    return true;
+}
+
+static void Save(const box_type& box, box_savetype& r) {
+    r.w = (float)box.w;
+    r.h = (float)box.h;
+}
+
+static bool Sound(const box_savetype& r) {
+    return std::isfinite(r.h) && std::fabs(r.h) <= PHY_MAX_HALFSIZE;
+}
+
+const object_kind box_kind = {"box", CreateFromRecord, Clone, Phy_UpdateBox, Preview, Hit, Save, Sound};

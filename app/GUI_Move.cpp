@@ -7,20 +7,8 @@
 
 bool Gui_PointInObject(int16_t index, int32_t sx, int32_t sy) {
     const box_type& object = boxes[index];
-    if (object.kind == 1) {
-        // Strictly inside the rim, squared in 64 bits.
-        int64_t dx = sx - object.x;
-        int64_t dy = sy - object.y;
-        return dx * dx + dy * dy < (int64_t)object.w * object.w;
-    }
-    // On the inner side of, or on, each edge of the last-updated outline.
-    const point_type* k = object.corner;
-    for (int e = 0; e < 4; e++) {
-        const point_type& a = k[e];
-        const point_type& b = k[(e + 1) & 3];
-        if ((sy - a.y) * (b.x - a.x) - (sx - a.x) * (b.y - a.y) > 0) return false;
-    }
-    return true;
+    const object_kind* kind = Obj_Kind(object.kind);
+    return kind && kind->hit(object, sx, sy);
 }
 
 // The anchor object at list position 0 is never picked.
@@ -162,9 +150,10 @@ static bool DeleteTouchedJoint() {
     for (int r = 0; r < njoints; r++) {
         joint_type& joint = joints[r];
         if (joint.state == 0) continue;
+        const joint_kind* kind = Joint_Kind(joint.kind);
         uint16_t s1 = (uint16_t)(256 + 2 * joint.id);
-        if (!ZB_SpriteTouched(s1) && !(joint.distance && ZB_SpriteTouched(s1 + 1))) continue;
-        Box2D_Stuff.world->DestroyJoint(joint.revolute ? joint.revolute : joint.distance);
+        if (!kind || !(ZB_SpriteTouched(s1) || (kind->pins > 1 && ZB_SpriteTouched(s1 + 1)))) continue;
+        Box2D_Stuff.world->DestroyJoint(joint.joint);
         DeleteJoint((int16_t)r);
         return true;
     }

@@ -80,16 +80,20 @@ void Gui_PlotCircle() {
 // Cloning
 // ---------------------------------------------------------------------------------
 
-// The grabbed object's outline centred at the stylus.
-static void ShowClonePreview() {
-    if (move.kind != 0) {
-        ShowCircle(Stylus.x, Stylus.y, move.w, 0, PREVIEW);
-        return;
-    }
-    point_type k[4];
-    Phy_BoxCorners(Stylus.x * 256, Stylus.y * 256, move.w, move.h, move.angle, k);
-    ShowBox((int16_t)k[0].x, (int16_t)k[0].y, (int16_t)k[1].x, (int16_t)k[1].y, (int16_t)k[2].x,
-            (int16_t)k[2].y, (int16_t)k[3].x, (int16_t)k[3].y, PREVIEW);
+// The grabbed object as it was at the press (angle and sizes as move keeps them):
+// the copy is made of this, whatever the source does meanwhile.
+static box_type clone_shape;
+
+static void GrabForClone(const box_type& source) {
+    move.kind = source.kind;
+    move.dynamic = source.dynamic;
+    move.angle = (int16_t)source.angle;
+    move.w = (int16_t)source.w;
+    move.h = (int16_t)source.h;
+    clone_shape = source;
+    clone_shape.angle = move.angle;
+    clone_shape.w = move.w;
+    clone_shape.h = move.h;
 }
 
 void Gui_PlotClone() {
@@ -98,24 +102,17 @@ void Gui_PlotClone() {
             int16_t i = GetTouched();
             move.index = i;
             if (i != -1) {
-                const box_type& source = boxes[i];
                 Box2D_Stuff.owner = 2;
-                move.kind = source.kind;
-                move.dynamic = source.dynamic;
-                move.angle = (int16_t)source.angle;
-                move.w = (int16_t)source.w;
-                move.h = (int16_t)source.h;
+                GrabForClone(boxes[i]);
             }
         }
-        if (move.index != -1 && RoomForObject()) ShowClonePreview();
+        const object_kind* kind = Obj_Kind(clone_shape.kind);
+        if (move.index != -1 && kind && RoomForObject()) kind->preview(clone_shape, Stylus.x, Stylus.y, PREVIEW);
     }
     // A copy at rest with the source's nature, size and (for a box) angle.
-    if (Stylus.released && move.index != -1 && RoomForObject()) {
-        if (move.kind != 0)
-            Phy_CreateCircle(Box2D_Stuff.world, move.dynamic, Stylus.x, Stylus.y, move.w);
-        else
-            Phy_CreateBoxEx(Box2D_Stuff.world, move.dynamic, Stylus.x, Stylus.y, move.w, move.h, move.angle);
-    }
+    const object_kind* kind = Obj_Kind(clone_shape.kind);
+    if (Stylus.released && move.index != -1 && kind && RoomForObject())
+        kind->clone(Box2D_Stuff.world, clone_shape, Stylus.x, Stylus.y);
 }
 
 // ---------------------------------------------------------------------------------
@@ -158,13 +155,14 @@ void Gui_ShowPin(int32_t sprite, int32_t x, int32_t y) {
 }
 
 // Fills the row of a new joint and counts it on both objects.
-static void UseJointRow(int r, joint_pair pair, b2Joint* revolute, b2Joint* distance) {
+static void UseJointRow(int r, joint_pair pair, uint8_t kind, const joint_anchors& at) {
     joint_type& joint = joints[r];
+    b2Joint* made = Joint_Kind(kind)->build(Box2D_Stuff.world, boxes[pair.a].body, boxes[pair.b].body, at, r);
     joint.state = 1;
+    joint.kind = kind;
+    joint.joint = made;
     joint.obj1 = pair.a;
     joint.obj2 = pair.b;
-    joint.revolute = revolute;
-    joint.distance = distance;
     joint.id = (int16_t)freejoints[njoints];
     boxes[pair.a].jointcount += 1;
     boxes[pair.b].jointcount += 1;
@@ -200,7 +198,8 @@ void Gui_PlotJoint() {
 // Centre mode: where the pin goes and which local anchor is set, by the natures of the
 // two objects; dynamic objects are moved onto the pin. Local anchors are world-axis
 // differences and the reference angle stays 0.
-static b2Vec2 CentreAnchors(b2RevoluteJointDef& def, joint_type& joint, int16_t a, int16_t b) {
+static b2Vec2 CentreAnchors(joint_anchors& def, joint_type& joint, int16_t a, int16_t b) {
+    def.local = true;
     const box_type& A = boxes[a];
     const box_type& B = boxes[b];
     int32_t sx = Stylus.x, sy = Stylus.y;
@@ -208,16 +207,16 @@ static b2Vec2 CentreAnchors(b2RevoluteJointDef& def, joint_type& joint, int16_t 
     joint.offset2 = {0, 0};
     if (a == boxindex[0]) {
         // Pinned to the background at its own centre: it does not move.
-        def.localAnchorA.Set(ToMetres(B.x) - ToMetres(A.x), ToMetres(B.y) - ToMetres(A.y));
+        def.a.Set(ToMetres(B.x) - ToMetres(A.x), ToMetres(B.y) - ToMetres(A.y));
         joint.offset1 = {(int16_t)(B.x - A.x), (int16_t)(B.y - A.y)};
         return b2Vec2((float)B.x, (float)B.y);
     }
     if (A.dynamic == 0) {
-        def.localAnchorA.Set(ToMetres(sx) - ToMetres(A.x), ToMetres(sy) - ToMetres(A.y));
+        def.a.Set(ToMetres(sx) - ToMetres(A.x), ToMetres(sy) - ToMetres(A.y));
         joint.offset1 = {(int16_t)(sx - A.x), (int16_t)(sy - A.y)};
         SetObjectPos((uint16_t)b, Stylus.x, Stylus.y);
     } else if (B.dynamic == 0) {
-        def.localAnchorB.Set(ToMetres(sx) - ToMetres(B.x), ToMetres(sy) - ToMetres(B.y));
+        def.b.Set(ToMetres(sx) - ToMetres(B.x), ToMetres(sy) - ToMetres(B.y));
         joint.offset2 = {(int16_t)(sx - B.x), (int16_t)(sy - B.y)};
         SetObjectPos((uint16_t)a, Stylus.x, Stylus.y);
     } else {
@@ -237,20 +236,15 @@ void PlotRevoluteJoint() {
     if (!CanJoin(pair)) return;
 
     int r = njoints;  // the first free row
-    b2RevoluteJointDef def;
-    def.bodyA = boxes[pair.a].body;
-    def.bodyB = boxes[pair.b].body;
-    def.collideConnected = false;  // the pinned objects pass through each other
-    def.userData.pointer = (uintptr_t)r;
+    joint_anchors at = {b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), false};
     b2Vec2 pin;  // pixels
     if (Box2D_Stuff.centrejoints == 1) {
-        pin = CentreAnchors(def, joints[r], pair.a, pair.b);
+        pin = CentreAnchors(at, joints[r], pair.a, pair.b);
     } else {
         pin = b2Vec2(Stylus.x, Stylus.y);
-        def.Initialize(def.bodyA, def.bodyB, PointToMetres(Stylus.x, Stylus.y));
+        at.a = PointToMetres(Stylus.x, Stylus.y);
     }
-    b2Joint* joint = Box2D_Stuff.world->CreateJoint(&def);
-    UseJointRow(r, pair, joint, nullptr);
+    UseJointRow(r, pair, JOINT_PIN, at);
     Gui_ShowPin(256 + 2 * joints[r].id, (int32_t)pin.x, (int32_t)pin.y);
 }
 
@@ -261,22 +255,17 @@ void PlotDistanceJoint() {
 
     const box_type& A = boxes[pair.a];
     const box_type& B = boxes[pair.b];
-    b2Vec2 anchorA, anchorB;
+    joint_anchors at = {b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), false};
     if (Box2D_Stuff.centrejoints == 1) {
-        anchorA = PointToMetres(A.x, A.y);
-        anchorB = pair.b == boxindex[0] ? PointToMetres(Stylus.x, Stylus.y) : PointToMetres(B.x, B.y);
+        at.a = PointToMetres(A.x, A.y);
+        at.b = pair.b == boxindex[0] ? PointToMetres(Stylus.x, Stylus.y) : PointToMetres(B.x, B.y);
     } else {
-        anchorA = PointToMetres(temp_joint.x, temp_joint.y);
-        anchorB = PointToMetres(Stylus.x, Stylus.y);
+        at.a = PointToMetres(temp_joint.x, temp_joint.y);
+        at.b = PointToMetres(Stylus.x, Stylus.y);
     }
 
     int r = njoints;
-    b2DistanceJointDef def;
-    def.Initialize(A.body, B.body, anchorA, anchorB);  // rest length = the anchors' distance
-    def.collideConnected = true;  // the two objects still collide
-    def.userData.pointer = (uintptr_t)r;
-    b2Joint* joint = Box2D_Stuff.world->CreateJoint(&def);
-    UseJointRow(r, pair, nullptr, joint);
+    UseJointRow(r, pair, JOINT_ROD, at);
     // Placed at the press and release points; the update of this frame moves them
     // onto the anchors.
     int32_t s1 = 256 + 2 * joints[r].id;

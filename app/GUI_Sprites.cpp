@@ -23,7 +23,7 @@ const char* button_texts[40] = {
     "Redo", "Redo the latest changes",
 };
 int8_t menu_shown = 1;
-uint8_t menu_length[3] = {3, 4, 3};
+uint8_t menu_length[MENU_TABS];
 int32_t heldtime;
 zb_vectObject* description_vecto;
 ZB_Sprite* pin_spr;
@@ -31,12 +31,6 @@ ZB_Sprite* quit_spr;
 ZB_Sprite* menu_bar_spr;
 ZB_Sprite* numbers_spr;
 
-static ZB_Sprite* tabicons_spr;
-static ZB_Sprite* move_spr;
-static ZB_Sprite* plot_spr;
-static ZB_Sprite* save_spr;
-static ZB_Sprite* play_spr;
-static ZB_Sprite* secondary_spr;
 static ZB_Sprite* scrollbar_spr;
 static ZB_Sprite* gravity_spr;
 
@@ -66,9 +60,28 @@ static ZB_Sprite* LoadPicture(const ZB_EmbeddedFile& file) {
     return ZB_GifToSprite(file.data, file.size);
 }
 
-// The buttons of tab k are sprites 10k + 11 .. 10k + 10 + menu_length[k].
+// The pictures the rows of the bar name, each decoded once per build of the bar.
+#define MAX_PICTURES 24
+static struct {
+    const ZB_EmbeddedFile* file;
+    ZB_Sprite* picture;
+} pictures[MAX_PICTURES];
+static int32_t npictures;
+
+static void KeepPicture(const ZB_EmbeddedFile& file, ZB_Sprite* picture) {
+    if (npictures < MAX_PICTURES) pictures[npictures++] = {&file, picture};
+}
+
+static ZB_Sprite* PictureOf(const ZB_EmbeddedFile* file) {
+    for (int32_t k = 0; k < npictures; k++)
+        if (pictures[k].file == file) return pictures[k].picture;
+    ZB_Sprite* picture = LoadPicture(*file);
+    KeepPicture(*file, picture);
+    return picture;
+}
+
 static void ShowTabButtons(int8_t tab, uint8_t visible) {
-    for (int32_t b = 0; b < menu_length[tab]; b++) SetVisible(10 * tab + 11 + b, visible);
+    for (int32_t b = 0; b < menu_length[tab]; b++) SetVisible(Tool_InTab(tab, b)->sprite, visible);
 }
 
 // The joint pins: sprites 256 + 2 id and 257 + 2 id for ids 0..199.
@@ -102,12 +115,13 @@ static void LoadPictures() {
     pin_spr = LoadPicture(asset_pin);
     quit_spr = LoadPicture(asset_quit);
     menu_bar_spr = LoadPicture(asset_menu_bar);
-    tabicons_spr = LoadPicture(asset_menu_tabicons);
-    move_spr = LoadPicture(asset_menu_move);
-    plot_spr = LoadPicture(asset_menu_plot);
-    save_spr = LoadPicture(asset_menu_save);
-    play_spr = LoadPicture(asset_menu_play);
-    secondary_spr = LoadPicture(asset_menu_secondary);
+    npictures = 0;
+    KeepPicture(asset_menu_tabicons, LoadPicture(asset_menu_tabicons));
+    KeepPicture(asset_menu_move, LoadPicture(asset_menu_move));
+    KeepPicture(asset_menu_plot, LoadPicture(asset_menu_plot));
+    KeepPicture(asset_menu_save, LoadPicture(asset_menu_save));
+    KeepPicture(asset_menu_play, LoadPicture(asset_menu_play));
+    KeepPicture(asset_menu_secondary, LoadPicture(asset_menu_secondary));
     scrollbar_spr = LoadPicture(asset_menu_scrollbar);
     gravity_spr = LoadPicture(asset_menu_gravity);
     numbers_spr = LoadPicture(asset_numbers);
@@ -118,6 +132,32 @@ static void MakeButton(int32_t n, ZB_Sprite* image, int32_t x, int16_t frame, ui
     MakeSprite(n, image, 24, 24, x, 284);
     SetFrame(n, frame);
     SetVisible(n, visible);
+}
+
+// The tabs, each followed by its strip; the open tab's buttons shown, its choice
+// pressed. A closed tab's choice is drawn pressed from its first opening on.
+static void MakeTabs() {
+    for (int8_t k = 0; k < MENU_TABS; k++) {
+        const menu_tab& tab = menu_tabs[k];
+        menu_length[k] = (uint8_t)Tool_TabLength(k);
+        MakeSprite(tab.sprite, PictureOf(tab.picture), 24, 24, tab.x, 308);
+        SetFrame(tab.sprite, k == menu_shown ? tab.open : tab.closed);
+        for (int32_t b = 0; b < menu_length[k]; b++) {
+            const tool_type& t = *Tool_InTab(k, b);
+            MakeButton(t.sprite, PictureOf(t.picture), t.x, t.frame, k == menu_shown);
+        }
+        const tool_type* chosen = tab.choice ? Tool_InTab(k, Box2D_Stuff.*tab.choice) : nullptr;
+        if (k == menu_shown && chosen) SetFrame(chosen->sprite, (int16_t)(chosen->frame + 1));
+    }
+}
+
+static void MakeBarButtons() {
+    for (int32_t k = 0; k < bar_button_count; k++) {
+        const bar_button& b = bar_buttons[k];
+        MakeSprite(b.sprite, PictureOf(b.picture), 24, 24, b.x, b.y);
+        SetFrame(b.sprite, b.frame);
+    }
+    SetVisible(51, 0);  // the centre switch waits for Pin / Joint
 }
 
 void Gui_InitSprites() {
@@ -134,31 +174,8 @@ void Gui_InitSprites() {
     for (int32_t d = 0; d < 4; d++) MakeSprite(3 + d, numbers_spr, 7, 9, 170 + 8 * d, 308);
     Gui_SetGravity(60);
 
-    // Move tab: closed at start, its buttons hidden.
-    MakeSprite(10, tabicons_spr, 24, 24, 36, 308);
-    SetFrame(10, 3);
-    for (int32_t b = 0; b < 3; b++) MakeButton(11 + b, move_spr, 12 + 24 * b, (int16_t)(2 * b), 0);
-
-    // Plot tab: open, Box Plot pressed.
-    MakeSprite(20, tabicons_spr, 24, 24, 12, 308);
-    for (int32_t b = 0; b < 4; b++) MakeButton(21 + b, plot_spr, 12 + 24 * b, (int16_t)(2 * b), 1);
-    SetFrame(21, 1);
-
-    // Save tab: closed.
-    MakeSprite(30, tabicons_spr, 24, 24, 60, 308);
-    SetFrame(30, 5);
-    for (int32_t b = 0; b < 3; b++) MakeButton(31 + b, save_spr, 12 + 24 * b, (int16_t)(2 * b), 0);
-
-    MakeButton(41, play_spr, 179, 0, 1);
-    MakeButton(42, play_spr, 203, 2, 1);
-    MakeButton(43, play_spr, 227, 3, 1);
-
-    // The two switches share one place; UpdateTabs shows at most one of them.
-    MakeSprite(50, secondary_spr, 24, 24, 96, 308);
-    SetFrame(50, 2);
-    MakeSprite(51, secondary_spr, 24, 24, 96, 308);
-    SetVisible(51, 0);
-
+    MakeTabs();
+    MakeBarButtons();
     Gui_InitTimeSprites();
 }
 
@@ -206,19 +223,21 @@ void Gui_SetGravity(int16_t g) {
 // Tabs and the description box
 // ---------------------------------------------------------------------------------
 
+// The switches the chosen tool of a tab shows.
+static uint8_t ChosenOptions(int8_t k) {
+    const menu_tab& tab = menu_tabs[k];
+    const tool_type* chosen = tab.choice ? Tool_InTab(k, Box2D_Stuff.*tab.choice) : nullptr;
+    return chosen ? chosen->options : 0;
+}
+
 void UpdateTabs() {
-    SetFrame(10, menu_shown == 0 ? 2 : 3);
-    SetFrame(20, menu_shown == 1 ? 0 : 1);
-    SetFrame(30, menu_shown == 2 ? 4 : 5);
+    for (int8_t k = 0; k < MENU_TABS; k++)
+        SetFrame(menu_tabs[k].sprite, k == menu_shown ? menu_tabs[k].open : menu_tabs[k].closed);
     // The static/dynamic switch belongs to Box Plot and Circle Plot, the centre
-    // switch to Pin / Joint; Cloning and the other tabs show neither.
-    if (menu_shown == 1 && Box2D_Stuff.plotchoice != 2) {
-        SetVisible(51, Box2D_Stuff.plotchoice == 3);
-        SetVisible(50, Box2D_Stuff.plotchoice != 3);
-    } else {
-        SetVisible(50, 0);
-        SetVisible(51, 0);
-    }
+    // switch to Pin / Joint; Cloning and the other tools show neither.
+    uint8_t options = ChosenOptions(menu_shown);
+    SetVisible(51, (options & OPTION_CENTRE) != 0);
+    SetVisible(50, (options & OPTION_NATURE) != 0);
 }
 
 static void SetTextAlpha(uint8_t slot, uint8_t alpha) {
@@ -250,20 +269,20 @@ static void ShowDescriptionBox(int32_t u, int32_t v, const char* title, const ch
                     zb_textinfo.linegap, zb_textinfo.align, zb_textinfo.window, 1000);
 }
 
-void Gui_Describe(uint16_t sprite, const char* title, const char* text) {
-    if (!zb_sprites[sprite] || !description_vecto) return;
+void Gui_SetActiveButton(uint16_t sprite, uint8_t pair) {
+    if (pair >= 20) return;
+    Gui_DescribeButton(sprite, &button_texts[2 * pair]);
+}
+
+void Gui_DescribeButton(uint16_t sprite, const char* const* text) {
+    if (!zb_sprites[sprite] || !text || !text[0]) return;
     // The box stands above the button, kept on the screen and above the bar.
     int32_t u = zb_sprites[sprite]->x - 56;
     if (u < 0) u = 0;
     if (u > 79) u = 79;
     int32_t v = zb_sprites[sprite]->y - 55;
     if (v > 228) v = 229;
-    ShowDescriptionBox(u, v, title, text);
-}
-
-void Gui_SetActiveButton(uint16_t sprite, uint8_t pair) {
-    if (pair >= 20 || !button_texts[2 * pair]) return;
-    Gui_Describe(sprite, button_texts[2 * pair], button_texts[2 * pair + 1]);
+    ShowDescriptionBox(u, v, text[0], text[1]);
 }
 
 // A notice stands in the description box, centred above the bar, for about two
@@ -300,23 +319,34 @@ void Gui_SetPlaying(uint8_t playing) {
     SetFrame(41, (int16_t)(1 - playing));  // the triangle while playing, the bars while paused
 }
 
+void Gui_TogglePlay() {
+    Gui_SetPlaying(Box2D_Stuff.playing ? 0 : 1);
+}
+
+void Gui_ToggleNature() {
+    Box2D_Stuff.newdynamic = Box2D_Stuff.newdynamic ? 0 : 1;
+    SetFrame(50, Box2D_Stuff.newdynamic ? 2 : 3);
+}
+
+void Gui_ToggleCentre() {
+    Box2D_Stuff.centrejoints = Box2D_Stuff.centrejoints ? 0 : 1;
+    SetFrame(51, Box2D_Stuff.centrejoints);
+}
+
+// The bar button under the stylus, or null; at most one of those sharing a place is shown.
+static const bar_button* TouchedBarButton() {
+    for (int32_t k = 0; k < bar_button_count; k++)
+        if (ZB_SpriteTouched(bar_buttons[k].sprite)) return &bar_buttons[k];
+    return nullptr;
+}
+
 // A new press on a switch or on play, undo or redo: the bar takes the press.
 static void CheckBarButtons() {
-    if (ZB_SpriteTouched(50)) {
-        Box2D_Stuff.newdynamic = Box2D_Stuff.newdynamic ? 0 : 1;
-        SetFrame(50, Box2D_Stuff.newdynamic ? 2 : 3);
-    } else if (ZB_SpriteTouched(51)) {
-        Box2D_Stuff.centrejoints = Box2D_Stuff.centrejoints ? 0 : 1;
-        SetFrame(51, Box2D_Stuff.centrejoints);
-    } else if (ZB_SpriteTouched(41)) {
-        Gui_SetPlaying(Box2D_Stuff.playing ? 0 : 1);
-    } else if (ZB_SpriteTouched(42)) {
-        Undo_Undo();
-    } else if (ZB_SpriteTouched(43)) {
-        Undo_Redo();
-    } else if (!Gui_CheckTimeButtons()) {
+    const bar_button* touched = TouchedBarButton();
+    if (touched)
+        touched->press();
+    else if (!Gui_CheckTimeButtons())
         return;
-    }
     Box2D_Stuff.owner = 1;
 }
 
@@ -342,80 +372,114 @@ static int CheckSlider() {
     return 1;
 }
 
-// The first of `count` sprites from `first` under the stylus, as 0.., or -1.
-static int32_t TouchedButton(int32_t first, int32_t count) {
-    for (int32_t b = 0; b < count; b++)
-        if (ZB_SpriteTouched((uint16_t)(first + b))) return b;
+// The place in a tab's strip of the button under the stylus, or -1.
+static int32_t TouchedButton(int8_t tab) {
+    for (int32_t b = 0; b < menu_length[tab]; b++)
+        if (ZB_SpriteTouched(Tool_InTab(tab, b)->sprite)) return b;
     return -1;
+}
+
+static void DrawButton(const tool_type* t, bool pressed) {
+    if (t) SetFrame(t->sprite, (int16_t)(t->frame + (pressed ? 1 : 0)));
 }
 
 // One button strip choosing a tool: the old choice is drawn released, the touched
 // button (if any) becomes the choice and is drawn pressed.
-static uint8_t ChooseButton(int32_t first, int32_t count, uint8_t choice) {
-    SetFrame(first + choice, (int16_t)(2 * choice));
-    int32_t touched = TouchedButton(first, count);
+static uint8_t ChooseButton(int8_t tab, uint8_t choice) {
+    DrawButton(Tool_InTab(tab, choice), false);
+    int32_t touched = TouchedButton(tab);
     if (touched >= 0) choice = (uint8_t)touched;
-    SetFrame(first + choice, (int16_t)(2 * choice + 1));
+    DrawButton(Tool_InTab(tab, choice), true);
     return choice;
+}
+
+// The tab under the stylus (the last of the table first), else the open one.
+static int8_t TouchedTab() {
+    for (int8_t k = MENU_TABS - 1; k >= 0; k--)
+        if (ZB_SpriteTouched(menu_tabs[k].sprite)) return k;
+    return menu_shown;
+}
+
+static void OpenTab(int8_t tab) {
+    if (tab == menu_shown) return;
+    ShowTabButtons(menu_shown, 0);
+    ShowTabButtons(tab, 1);
+    menu_shown = tab;
+}
+
+// The bar button under the stylus that has a text, or null.
+static const bar_button* DescribedBarButton() {
+    const bar_button* touched = TouchedBarButton();
+    return touched && touched->text ? touched : nullptr;
 }
 
 // The stylus is held on the bar: tabs and tools are chosen while it slides, the
 // description follows it once the press has lasted more than 15 frames.
 static void CheckMenuPress() {
     Box2D_Stuff.owner = 1;
-
-    int8_t tab = ZB_SpriteTouched(30) ? 2 : ZB_SpriteTouched(20) ? 1 : ZB_SpriteTouched(10) ? 0 : menu_shown;
-    if (tab != menu_shown) {
-        ShowTabButtons(menu_shown, 0);
-        ShowTabButtons(tab, 1);
-        menu_shown = tab;
-    }
+    OpenTab(TouchedTab());
     UpdateTabs();
 
     uint8_t described = heldtime > 15;
-    if (menu_shown == 0) {
-        uint8_t c = ChooseButton(11, 3, Box2D_Stuff.movechoice);
-        Box2D_Stuff.movechoice = c;
-        Box2D_Stuff.tool = (uint8_t)(c + 1);
-        if (described) Gui_SetActiveButton((uint16_t)(11 + c), c);
-    } else if (menu_shown == 1) {
-        uint8_t c = ChooseButton(21, 4, Box2D_Stuff.plotchoice);
-        Box2D_Stuff.plotchoice = c;
-        Box2D_Stuff.tool = (uint8_t)(c + 10);
-        if (described) Gui_SetActiveButton((uint16_t)(21 + c), (uint8_t)(c + 3));
+    const menu_tab& tab = menu_tabs[menu_shown];
+    if (tab.choice) {
+        uint8_t c = ChooseButton(menu_shown, Box2D_Stuff.*tab.choice);
+        Box2D_Stuff.*tab.choice = c;
+        const tool_type* chosen = Tool_InTab(menu_shown, c);
+        if (chosen) Box2D_Stuff.tool = chosen->id;
+        if (described && chosen) Gui_DescribeButton(chosen->sprite, chosen->text);
     } else {
-        // Save-tab commands run at the release; while held they only light up.
-        for (int32_t b = 0; b < 3; b++) SetFrame(31 + b, (int16_t)(2 * b));
-        int32_t c = TouchedButton(31, 3);
-        if (c >= 0) {
-            SetFrame(31 + c, (int16_t)(2 * c + 1));
-            if (described) Gui_SetActiveButton((uint16_t)(31 + c), (uint8_t)(c + 7));
-        }
+        // Commands run at the release; while held they only light up.
+        for (int32_t b = 0; b < menu_length[menu_shown]; b++) DrawButton(Tool_InTab(menu_shown, b), false);
+        const tool_type* touched = Tool_InTab(menu_shown, TouchedButton(menu_shown));
+        DrawButton(touched, true);
+        if (described && touched) Gui_DescribeButton(touched->sprite, touched->text);
     }
-    if (described) Gui_DescribeTime();  // over the tool's description
+    const bar_button* held = described ? DescribedBarButton() : nullptr;
+    if (held) Gui_DescribeButton(held->sprite, held->text);
+    if (described) Gui_DescribeTime();
+}
+
+// The tab of the active tool (the move tab for a number no tool has).
+static int8_t ToolTab() {
+    const tool_type* t = Tool_Find(Box2D_Stuff.tool);
+    return t ? t->tab : (int8_t)MENU_MOVE;
 }
 
 // "Clear World": everything but the anchor goes at once, then a new ground.
-static void ClearWorld() {
+void Gui_ClearWorld() {
     ClearAll();
     UpdateAll(1);  // destroys the marked objects; their joints go through the listener
     InitGround();
 }
 
-// A release in the top row of the open save tab runs the button under it; the tab
-// then gives way to the tab of the active tool.
-static void CheckSaveCommand() {
-    if (!Stylus.released || menu_shown != 2 || Stylus.y < 273 || Stylus.y > 295) return;
-    switch (TouchedButton(31, 3)) {
-        case 0: ClearWorld(); break;
-        case 1: Gui_Save(); break;
-        case 2: Gui_Load(); break;  // a load brackets itself with undo steps
-        default: break;
-    }
-    ShowTabButtons(2, 0);
-    menu_shown = Box2D_Stuff.tool < 10 ? 0 : 1;
+// A release in the top row of an open tab of commands runs the button under it (a
+// load brackets itself with undo steps); the tab then gives way to the tab of the
+// active tool.
+static void CheckCommand() {
+    if (!Stylus.released || menu_tabs[menu_shown].choice || Stylus.y < 273 || Stylus.y > 295) return;
+    int8_t commands = menu_shown;
+    const tool_type* touched = Tool_InTab(commands, TouchedButton(commands));
+    if (touched) touched->run();
+    ShowTabButtons(commands, 0);
+    menu_shown = ToolTab();
     ShowTabButtons(menu_shown, 1);
     UpdateTabs();
+}
+
+void Gui_SelectTool(uint8_t id) {
+    const tool_type* t = Tool_Find(id);
+    if (!t) return;
+    const menu_tab& tab = menu_tabs[t->tab];
+    OpenTab(t->tab);
+    DrawButton(Tool_InTab(t->tab, Box2D_Stuff.*tab.choice), false);
+    for (int32_t b = 0; b < menu_length[t->tab]; b++)
+        if (Tool_InTab(t->tab, b) == t) Box2D_Stuff.*tab.choice = (uint8_t)b;
+    DrawButton(t, true);
+    Box2D_Stuff.tool = id;
+    Box2D_Stuff.owner = 1;  // as after a tap, the bar had the last press
+    UpdateTabs();
+    load_used = 1;  // the bar is recomposed with the next frame
 }
 
 void Gui_CheckButtons() {
@@ -429,7 +493,7 @@ void Gui_CheckButtons() {
     SetFrame(1, 0);
     if (Box2D_Stuff.owner != 2 && !CheckSlider()) {
         if (Stylus.held && Stylus.y > 272) CheckMenuPress();
-        CheckSaveCommand();
+        CheckCommand();
     }
     heldtime = Stylus.held ? heldtime + 1 : 0;
     Gui_ShowTime();
@@ -440,16 +504,8 @@ void Gui_CheckButtons() {
 // ---------------------------------------------------------------------------------
 
 static void RunTool(uint8_t tool) {
-    switch (tool) {
-        case 1: Gui_CheckMove(); break;
-        case 2: Gui_CheckAngle(); break;
-        case 3: Gui_CheckDelete(); break;
-        case 10: Gui_PlotBox(); break;
-        case 11: Gui_PlotCircle(); break;
-        case 12: Gui_PlotClone(); break;
-        case 13: Gui_PlotJoint(); break;
-        default: break;
-    }
+    const tool_type* t = Tool_Find(tool);
+    if (t) t->run();
 }
 
 void Gui_CheckAction() {

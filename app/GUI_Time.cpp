@@ -70,9 +70,12 @@ void Gui_CheckTimeKeys() {
     if (Pad.newpress.right) Time_Step();
 }
 
+static const char* const speed_text[2] = {"Speed", "Tap for 1/2, 1/4, 2x and back to normal speed"};
+static const char* const step_text[2] = {"Single Step", "Pause, then tap to move the world one step on"};
+
 void Gui_DescribeTime() {
     if (ZB_SpriteTouched(SPEED_SPRITE))
-        Gui_Describe(SPEED_SPRITE, "Speed", "Tap for 1/2, 1/4, 2x and back to normal speed");
+        Gui_DescribeButton(SPEED_SPRITE, speed_text);
     else if (ZB_SpriteTouched(STEP_SPRITE))
-        Gui_Describe(STEP_SPRITE, "Single Step", "Pause, then tap to move the world one step on");
+        Gui_DescribeButton(STEP_SPRITE, step_text);
 }

@@ -1,5 +1,6 @@
 // Polygon objects: a drawn outline of up to 16 vertices, one Box2D body with a
 // fixture per convex piece of its exact split, read back and outlined every frame.
+#include <cmath>
 #include <cstdlib>
 
 #include "Polygon_Geometry.h"
@@ -75,3 +76,57 @@ void Phy_UpdatePolygon(uint8_t index) {
     ShowPolygon(polygon.outline, polygon.nvertex, colors[polygon.dynamic]);
     CheckBoxOut(index);
 }
+
+// ---------------------------------------------------------------------------------
+// The polygon row of the kind table
+// ---------------------------------------------------------------------------------
+
+static int16_t CreateFromRecord(b2World* world, const box_savetype& r) {
+    return Phy_CreatePolygon(world, r.dynamic, r.x, r.y, r.nvertex, r.vertex, r.angle);
+}
+
+static int16_t Clone(b2World* world, const box_type& shape, float x, float y) {
+    return Phy_CreatePolygon(world, shape.dynamic, x, y, shape.nvertex, shape.vertex, (float)shape.angle);
+}
+
+static void Preview(const box_type& shape, int32_t x, int32_t y, uint16_t colour) {
+    point_type outline[POLY_MAXVERTICES];
+    Phy_PolygonOutline(x * 256, y * 256, shape.nvertex, shape.vertex, shape.angle, outline);
+    ShowPolygon(outline, shape.nvertex, colour);
+}
+
+// Inside the last-updated outline by the even-odd rule (the outline may be concave).
+static bool Hit(const box_type& polygon, int32_t sx, int32_t sy) {
+    bool inside = false;
+    for (int32_t k = 0, j = polygon.nvertex - 1; k < polygon.nvertex; j = k++) {
+        const point_type& a = polygon.outline[k];
+        const point_type& b = polygon.outline[j];
+        if ((a.y > sy) == (b.y > sy)) continue;
+        // Crossing to the right of the point: compared without a division.
+        int64_t lhs = (int64_t)(sx - a.x) * (b.y - a.y);
+        int64_t rhs = (int64_t)(b.x - a.x) * (sy - a.y);
+        if ((b.y > a.y) ? lhs < rhs : lhs > rhs) inside = !inside;
+    }
+    return inside;
+}
+
+static void Save(const box_type& polygon, box_savetype& r) {
+    r.w = (float)polygon.w;
+    r.h = (float)polygon.h;
+    r.nvertex = polygon.nvertex;
+    for (int32_t k = 0; k < polygon.nvertex; k++) r.vertex[k] = polygon.vertex[k];
+}
+
+// Vertices within the largest half-size, and an outline that makes a shape as it
+// stands (simple, big and thick enough, splittable).
+static bool Sound(const box_savetype& r) {
+    if (!std::isfinite(r.h) || r.nvertex < 3 || r.nvertex > SAVE_MAXVERTICES) return false;
+    poly_point v[SAVE_MAXVERTICES];
+    for (int32_t k = 0; k < r.nvertex; k++) {
+        v[k] = {r.vertex[k].x, r.vertex[k].y};
+        if (std::abs(v[k].x) > PHY_MAX_HALFSIZE || std::abs(v[k].y) > PHY_MAX_HALFSIZE) return false;
+    }
+    return Poly_Check(v, r.nvertex) == POLY_OK;
+}
+
+const object_kind polygon_kind = {"polygon", CreateFromRecord, Clone, Phy_UpdatePolygon, Preview, Hit, Save, Sound};

@@ -29,7 +29,7 @@ struct offset_type {
 
 struct box_type {
     uint8_t state;      // 0 free, 1 live, 2 marked for destruction
-    uint8_t kind;       // 0 box, 1 circle
+    uint8_t kind;       // its row of object_kinds: KIND_BOX, KIND_CIRCLE
     uint8_t dynamic;    // 1 dynamic, 0 static; also the index into colors
     int32_t x, y;       // centre in pixels
     int32_t w;          // box: half-width; circle: radius
@@ -46,8 +46,8 @@ struct box_type {
 
 struct joint_type {
     uint8_t state;      // 0 free, 1 used
-    b2Joint* revolute;  // a pin, or null
-    b2Joint* distance;  // a rod, or null
+    uint8_t kind;       // its row of joint_kinds: JOINT_PIN, JOINT_ROD
+    b2Joint* joint;     // the Box2D joint of a used row
     int16_t obj1;
     int16_t obj2;
     offset_type offset1;
@@ -72,7 +72,7 @@ struct move_type {
 
 struct box2d_stuff_type {
     b2World* world;
-    uint8_t tool;           // 1 Move, 2 Angle, 3 Delete, 10 Box, 11 Circle, 12 Clone, 13 Joint
+    uint8_t tool;           // the chosen tool's id (TOOL_MOVE, ...)
     uint8_t playing;
     uint8_t movechoice;
     uint8_t plotchoice;
@@ -240,6 +240,145 @@ void Phy_PolygonOutline(int32_t X, int32_t Y, uint8_t nvertex, const offset_type
 void ShowPolygon(const point_type* outline, uint8_t n, uint16_t colour);
 
 // ---------------------------------------------------------------------------------
+// Object and joint kinds (Kinds.cpp; each row in the file of its kind)
+// ---------------------------------------------------------------------------------
+//
+// A kind is a row of functions; box_type.kind and joint_type.kind are row numbers.
+// A new kind is a new row and a file of its own: nothing else switches on the number.
+
+struct box_savetype;
+struct joint_savetype;
+
+enum { KIND_BOX = 0, KIND_CIRCLE = 1, KIND_POLYGON = 2, KIND_COUNT };
+
+struct object_kind {
+    const char* name;  // as scripts and the census name it
+    // A new object from a scene record (its body placed and moving as the record says
+    // afterwards, by the loader); the new index, or -1 when refused.
+    int16_t (*create)(b2World* world, const box_savetype& record);
+    // A copy of `shape` centred at (x, y), at rest; the new index, or -1.
+    int16_t (*clone)(b2World* world, const box_type& shape, float x, float y);
+    // Once a frame for a live object: read back from its body, draw (the miniature and
+    // the thumbnails are made from this drawing), apply the field test.
+    void (*update)(uint8_t index);
+    // The outline of `shape` centred at (x, y), for a tool's preview.
+    void (*preview)(const box_type& shape, int32_t x, int32_t y, uint16_t colour);
+    // True when the point (sx, sy) is inside the object.
+    bool (*hit)(const box_type& object, int32_t sx, int32_t sy);
+    // The kind's own fields of a scene record (kind, position and speeds are common).
+    void (*save)(const box_type& object, box_savetype& record);
+    // Whether the kind's own fields of a record are within what creation accepts.
+    bool (*sound)(const box_savetype& record);
+};
+
+extern const object_kind box_kind;     // Boxes.cpp
+extern const object_kind circle_kind;  // Circles.cpp
+extern const object_kind polygon_kind;  // Polygons.cpp
+extern const object_kind* const object_kinds[KIND_COUNT];
+
+// The row of an object's kind, or null for a number that names none.
+const object_kind* Obj_Kind(uint8_t kind);
+// The row a scene record's kind (SAVE_BOX ...) stands for; a record of a version 0
+// or 1 file has its kind byte read as SAVE_BOX for 0 and SAVE_CIRCLE for any other.
+const object_kind* Obj_RecordKind(uint8_t kind);
+
+enum { JOINT_PIN = 0, JOINT_ROD = 1, JOINT_KIND_COUNT };
+
+// Where a new joint holds its bodies: world points in metres, or, when `local`, the
+// points in each body's own frame (a pin then keeps a reference angle of 0).
+struct joint_anchors {
+    b2Vec2 a, b;
+    bool local;
+};
+
+struct joint_kind {
+    const char* name;  // as scripts, the dump and the census name it
+    uint8_t pins;      // its pin sprites: 256 + 2 id, and 257 + 2 id for a second one
+    // Builds the Box2D joint of row `row` between two bodies: the one place a joint of
+    // this kind is made, by the tools and by the loader alike.
+    b2Joint* (*build)(b2World* world, b2Body* a, b2Body* b, const joint_anchors& at, int row);
+    // Once a frame: places the pin sprites on the anchors and draws what joins them.
+    void (*update)(const joint_type& joint);
+    // The anchors as a scene record keeps them: world points in metres (the second
+    // one zero when the kind has one anchor).
+    void (*anchors)(const joint_type& joint, b2Vec2* a, b2Vec2* b);
+};
+
+extern const joint_kind pin_kind;  // Pins.cpp
+extern const joint_kind rod_kind;  // Rods.cpp
+extern const joint_kind* const joint_kinds[JOINT_KIND_COUNT];
+
+const joint_kind* Joint_Kind(uint8_t kind);
+// A joint record's kind byte: 0 a pin, any other value a rod (versions 0 and 1).
+uint8_t Joint_RecordKind(uint8_t kind);
+// Moves pin sprite n onto a world point given in metres.
+void Joint_PlacePin(int32_t n, b2Vec2 anchor);
+
+// ---------------------------------------------------------------------------------
+// Tools, tabs and bar buttons as rows (GUI_Tools.cpp)
+// ---------------------------------------------------------------------------------
+//
+// Every button of the bar is a row: a tool (chosen on its tab, then run in the world
+// each frame), a command (run at its release) or a bar button (run at its press).
+// A tool's id is the one number it has everywhere (Box2D_Stuff.tool, the dump's TOOL).
+
+struct ZB_EmbeddedFile;
+
+enum { TOOL_NONE = 0, TOOL_MOVE = 1, TOOL_ANGLE = 2, TOOL_DELETE = 3,
+       TOOL_BOX = 10, TOOL_CIRCLE = 11, TOOL_CLONE = 12, TOOL_PIN = 13 };
+enum { MENU_MOVE = 0, MENU_PLOT = 1, MENU_SAVE = 2, MENU_TABS };  // the dump's MENUSHOWN
+
+// The switches shown beside the tabs while a tool that has them is chosen.
+enum { OPTION_NATURE = 1, OPTION_CENTRE = 2 };  // static/dynamic (sprite 50), centre joints (51)
+
+struct menu_tab {
+    uint16_t sprite;                    // the tab on the bottom row, y 308
+    int16_t x;
+    const ZB_EmbeddedFile* picture;
+    int16_t open, closed;               // its frames
+    uint8_t box2d_stuff_type::*choice;  // the chosen button of its strip; null on a tab of commands
+};
+
+struct tool_type {
+    uint8_t id;                      // TOOL_*; TOOL_NONE for a command
+    const char* name;                // its script name, lowercase; null for a command
+    int8_t tab;                      // MENU_*
+    uint16_t sprite;                 // its button, 24 x 24 on the top row, y 284
+    int16_t x;
+    const ZB_EmbeddedFile* picture;  // the strip it is cut from:
+    int16_t frame;                   // frame drawn released; frame + 1 drawn pressed
+    const char* const* text;         // {title, description} shown while it is held
+    void (*run)();                   // a tool: the stylus in the world, every frame; a command: at its release
+    uint8_t options;                 // OPTION_* shown while it is chosen
+};
+
+// Buttons that stay on the bar whatever the tab: they act at a new press on them.
+struct bar_button {
+    uint16_t sprite;
+    int16_t x, y;
+    const ZB_EmbeddedFile* picture;
+    int16_t frame;                   // at start
+    const char* const* text;         // shown while held, or null
+    void (*press)();
+};
+
+extern const menu_tab menu_tabs[MENU_TABS];
+extern const tool_type tools[];
+extern const int32_t tool_count;
+extern const bar_button bar_buttons[];
+extern const int32_t bar_button_count;
+
+// The tool row of an id, or null.
+const tool_type* Tool_Find(uint8_t id);
+// The tool of a script name (aliases included, as `rod` for the Pin / Joint tool), or null.
+const tool_type* Tool_Named(const char* name);
+// The script names, in table order, separated by ", ", for messages.
+const char* Tool_Names();
+// The row at place `button` of a tab's strip, or null; and the strip's length.
+const tool_type* Tool_InTab(int8_t tab, int32_t button);
+int32_t Tool_TabLength(int8_t tab);
+
+// ---------------------------------------------------------------------------------
 // Menu bar, tabs, buttons and action dispatch (GUI_Sprites.cpp)
 // ---------------------------------------------------------------------------------
 //
@@ -248,7 +387,7 @@ void ShowPolygon(const point_type* outline, uint8_t n, uint16_t colour);
 
 extern const char* button_texts[40];  // 20 (title, description) pairs; 0..12 filled
 extern int8_t menu_shown;             // open tab: 0 move, 1 plot, 2 save
-extern uint8_t menu_length[3];        // buttons per tab: {3, 4, 3}
+extern uint8_t menu_length[MENU_TABS];  // buttons per tab, from the tool table: {3, 4, 3}
 extern int32_t heldtime;              // consecutive frames the stylus has been held
 extern zb_vectObject* description_vecto;  // the description box, vector layer 2
 extern ZB_Sprite* pin_spr;            // joint pin image (used by the joint tool)
@@ -270,8 +409,16 @@ void ClearAll();
 void UpdateTabs();
 // Shows the description box of text pair `pair` above the button `sprite`.
 void Gui_SetActiveButton(uint16_t sprite, uint8_t pair);
-// Shows the description box with `title` and `text` above the button `sprite`.
-void Gui_Describe(uint16_t sprite, const char* title, const char* text);
+// The same for a {title, description} pair of strings.
+void Gui_DescribeButton(uint16_t sprite, const char* const* text);
+// Chooses a tool as a tap on its button does: its tab opens, its button is drawn
+// pressed, and the next frame recomposes the bar. An id no tool has changes nothing.
+void Gui_SelectTool(uint8_t id);
+// What the bar's buttons do: play / pause, the two switches, "Clear World".
+void Gui_TogglePlay();
+void Gui_ToggleNature();
+void Gui_ToggleCentre();
+void Gui_ClearWorld();
 // Play (1) or pause (0), with the play button's picture.
 void Gui_SetPlaying(uint8_t playing);
 // The time buttons (sprites 44, 45, GUI_Time.cpp): built once by Gui_InitSprites;

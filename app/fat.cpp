@@ -170,16 +170,11 @@ void SaveBoxes(box_savetype* dest) {
         r.dynamic = object.dynamic;
         r.x = body->GetPosition().x * (float)PIXELS_PER_METRE;
         r.y = body->GetPosition().y * (float)PIXELS_PER_METRE;
-        r.w = (float)object.w;
-        r.h = (float)object.h;
+        Obj_Kind(object.kind)->save(object, r);
         r.angle = body->GetAngle();
         r.vx = body->GetLinearVelocity().x;
         r.vy = body->GetLinearVelocity().y;
         r.vangle = body->GetAngularVelocity();
-        if (object.kind == SAVE_POLYGON) {
-            r.nvertex = object.nvertex;
-            for (int32_t k = 0; k < object.nvertex; k++) r.vertex[k] = object.vertex[k];
-        }
     }
 }
 
@@ -189,12 +184,10 @@ void SaveJoints(joint_savetype* dest) {
     for (int j = 0; j < njoints; j++) {
         const joint_type& row = joints[j];
         joint_savetype& r = dest[j];
-        const b2Joint* joint = row.revolute ? row.revolute : row.distance;
-        r.kind = row.revolute ? 0 : 1;
+        r.kind = row.kind;
         r.object1 = position[row.obj1];
         r.object2 = position[row.obj2];
-        r.anchor1 = joint->GetAnchorA();
-        r.anchor2 = row.revolute ? b2Vec2(0.0f, 0.0f) : joint->GetAnchorB();
+        Joint_Kind(row.kind)->anchors(row, &r.anchor1, &r.anchor2);
     }
 }
 
@@ -204,23 +197,9 @@ void SaveJoints(joint_savetype* dest) {
 
 static bool Within(float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
 
-// A polygon's outline: vertices within the largest half-size, and an outline that
-// makes a shape as it stands (simple, big and thick enough, splittable).
-static bool OutlineIsSound(const box_savetype& b) {
-    if (b.nvertex < 3 || b.nvertex > SAVE_MAXVERTICES) return false;
-    poly_point v[SAVE_MAXVERTICES];
-    for (int32_t k = 0; k < b.nvertex; k++) {
-        v[k] = {b.vertex[k].x, b.vertex[k].y};
-        if (std::abs(v[k].x) > PHY_MAX_HALFSIZE || std::abs(v[k].y) > PHY_MAX_HALFSIZE) return false;
-    }
-    return Poly_Check(v, b.nvertex) == POLY_OK;
-}
-
 bool Save_BoxIsSound(const box_savetype& b) {
-    // A circle's h is not used, but a damaged value there still marks a damaged record.
-    bool h_ok = b.kind == SAVE_BOX ? Within(b.h, PHY_MAX_HALFSIZE) : std::isfinite(b.h);
     if (b.material >= SAVE_NMATERIALS || b.traced > 1) return false;
-    if (b.kind == SAVE_POLYGON && !OutlineIsSound(b)) return false;
+    bool h_ok = Obj_RecordKind(b.kind)->sound(b);
     return Within(b.x, MAX_SCENE_POSITION) && Within(b.y, MAX_SCENE_POSITION) && Within(b.w, PHY_MAX_HALFSIZE) &&
            h_ok && Within(b.angle, MAX_SCENE_ANGLE) && Within(b.vx, MAX_SCENE_SPEED) &&
            Within(b.vy, MAX_SCENE_SPEED) && Within(b.vangle, MAX_SCENE_SPEED);
@@ -267,9 +246,7 @@ void LoadBoxes(int16_t count, const box_savetype* src) {
     b2World* world = Box2D_Stuff.world;
     for (int32_t i = 1; i < count; i++) {
         const box_savetype& r = src[i];
-        int16_t index = r.kind == SAVE_POLYGON ? Phy_CreatePolygon(world, r.dynamic, r.x, r.y, r.nvertex, r.vertex, r.angle)
-                        : r.kind != SAVE_BOX   ? Phy_CreateCircle(world, r.dynamic, r.x, r.y, r.w)
-                                               : Phy_CreateBoxEx(world, r.dynamic, r.x, r.y, r.w, r.h, r.angle);
+        int16_t index = Obj_RecordKind(r.kind)->create(world, r);
         if (index < 0) continue;  // checked records are never refused
         b2Body* body = boxes[index].body;
         body->SetTransform(b2Vec2(r.x / (float)PIXELS_PER_METRE, r.y / (float)PIXELS_PER_METRE), r.angle);
@@ -293,22 +270,11 @@ void LoadJoints(int16_t count, const joint_savetype* src) {
         joint_type& joint = joints[row];
         joint = {};
         joint.id = (int16_t)freejoints[njoints];
+        joint.kind = Joint_RecordKind(r.kind);
+        const joint_kind* kind = Joint_Kind(joint.kind);
+        joint.joint = kind->build(world, boxes[a].body, boxes[b].body, {r.anchor1, r.anchor2, false}, row);
         int32_t s1 = 256 + 2 * joint.id;
-        if (r.kind == 0) {
-            b2RevoluteJointDef def;
-            def.Initialize(boxes[a].body, boxes[b].body, r.anchor1);
-            def.userData.pointer = (uintptr_t)row;
-            joint.revolute = world->CreateJoint(&def);
-            Gui_ShowPin(s1, 0, 0);  // the next update places the pins
-        } else {
-            b2DistanceJointDef def;
-            def.Initialize(boxes[a].body, boxes[b].body, r.anchor1, r.anchor2);
-            def.collideConnected = true;
-            def.userData.pointer = (uintptr_t)row;
-            joint.distance = world->CreateJoint(&def);
-            Gui_ShowPin(s1, 0, 0);
-            Gui_ShowPin(s1 + 1, 0, 0);
-        }
+        for (int32_t k = 0; k < kind->pins; k++) Gui_ShowPin(s1 + k, 0, 0);  // the next update places them
         joint.obj1 = a;
         joint.obj2 = b;
         joint.state = 1;

@@ -100,10 +100,7 @@ static void ReleaseWorld() {
     Box2D_Stuff.world = nullptr;
     m_mouseJoint = nullptr;
     for (box_type& box : boxes) box.body = nullptr;
-    for (joint_type& joint : joints) {
-        joint.revolute = nullptr;
-        joint.distance = nullptr;
-    }
+    for (joint_type& joint : joints) joint.joint = nullptr;
 }
 
 // ---------------------------------------------------------------------------------
@@ -131,40 +128,17 @@ static void UpdateObjects() {
         }
         if (box.state == 1) {
             if (box.jointcount != 0) box.body->SetAwake(true);
-            if (box.kind == 0)
-                Phy_UpdateBox((uint8_t)i);
-            else if (box.kind == 1)
-                Phy_UpdateCircle((uint8_t)i);
-            else if (box.kind == SAVE_POLYGON)
-                Phy_UpdatePolygon((uint8_t)i);
+            if (const object_kind* kind = Obj_Kind(box.kind)) kind->update((uint8_t)i);
         }
         p++;
     }
 }
 
-static void PlaceSprite(int32_t n, b2Vec2 anchor) {
-    ZB_SpriteObject* sprite = zb_sprites[n];
-    if (!sprite) return;
-    sprite->x = MetresToPixels(anchor.x);
-    sprite->y = MetresToPixels(anchor.y);
-}
-
 static void UpdateJoints() {
     for (int r = 0; r < njoints; r++) {
         const joint_type& joint = joints[r];
-        if (joint.state != 1) continue;
-        int32_t s1 = 256 + 2 * joint.id;
-        // Between two slow steps the pins follow their bodies' pictures.
-        if (joint.revolute) {
-            PlaceSprite(s1, Time_PosePoint(joint.revolute->GetBodyA(), joint.revolute->GetAnchorA()));
-        } else if (joint.distance) {
-            b2Vec2 a1 = Time_PosePoint(joint.distance->GetBodyA(), joint.distance->GetAnchorA());
-            b2Vec2 a2 = Time_PosePoint(joint.distance->GetBodyB(), joint.distance->GetAnchorB());
-            PlaceSprite(s1, a1);
-            PlaceSprite(s1 + 1, a2);
-            ZB_VectoAddLine(3, MetresToPixels(a1.x), MetresToPixels(a1.y), MetresToPixels(a2.x),
-                            MetresToPixels(a2.y), 0xFFE0, 32);
-        }
+        const joint_kind* kind = Joint_Kind(joint.kind);
+        if (joint.state == 1 && joint.joint && kind) kind->update(joint);
     }
 }
 
@@ -200,13 +174,10 @@ void DeleteJoint(int16_t row) {
     if (row < 0 || row >= njoints) return;
     joint_type& joint = joints[row];
     int32_t s1 = 256 + 2 * joint.id;
-    HideSprite(s1);
-    joint.revolute = nullptr;
+    const joint_kind* kind = Joint_Kind(joint.kind);
+    for (int32_t k = 0; k < (kind ? kind->pins : 1); k++) HideSprite(s1 + k);
+    joint.joint = nullptr;
     joint.state = 0;
-    if (joint.distance) {
-        joint.distance = nullptr;
-        HideSprite(s1 + 1);
-    }
     uint8_t last = (uint8_t)(njoints - 1);
     freejoints[last] = (uint16_t)joint.id;
     joints[row] = joints[last];
@@ -222,7 +193,7 @@ void MyDestructionListener::SayGoodbye(b2Joint* joint) {
         return;
     }
     for (int r = 0; r < njoints; r++) {
-        if (joints[r].revolute == joint || joints[r].distance == joint) {
+        if (joints[r].joint == joint) {
             DeleteJoint((int16_t)r);
             return;
         }

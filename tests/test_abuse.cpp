@@ -47,7 +47,7 @@ protected:
         }
         for (int r = 0; r < njoints; r++) {
             const joint_type& j = joints[r];
-            b2Joint* joint = j.revolute ? j.revolute : j.distance;
+            b2Joint* joint = j.joint;
             ASSERT_NE(joint, nullptr) << "row " << r;
             b2Vec2 a = joint->GetAnchorA(), b = joint->GetAnchorB();
             ASSERT_TRUE(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y));

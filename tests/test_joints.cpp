@@ -15,8 +15,8 @@ protected:
         Phy_UpdateBox((uint8_t)i);
         return i;
     }
-    b2RevoluteJoint* Pin(int r) { return static_cast<b2RevoluteJoint*>(joints[r].revolute); }
-    b2DistanceJoint* Rod(int r) { return static_cast<b2DistanceJoint*>(joints[r].distance); }
+    b2RevoluteJoint* Pin(int r) { return static_cast<b2RevoluteJoint*>(joints[r].joint); }
+    b2DistanceJoint* Rod(int r) { return static_cast<b2DistanceJoint*>(joints[r].joint); }
     ZB_SpriteObject* Sprite(int r, int second = 0) { return zb_sprites[256 + 2 * joints[r].id + second]; }
 };
 
@@ -41,8 +41,8 @@ TEST_F(JointTest, TapOnTwoOverlappingObjectsPinsThemTogether) {
     EXPECT_EQ(j.obj1, x);
     EXPECT_EQ(j.obj2, y);
     EXPECT_EQ(j.id, 0);
-    EXPECT_EQ(j.distance, nullptr);
-    ASSERT_NE(j.revolute, nullptr);
+    EXPECT_EQ(j.kind, JOINT_PIN);
+    ASSERT_NE(j.joint, nullptr);
     EXPECT_EQ(Pin(0)->GetBodyA(), boxes[x].body);
     EXPECT_EQ(Pin(0)->GetBodyB(), boxes[y].body);
     EXPECT_FALSE(Pin(0)->GetCollideConnected());
@@ -87,7 +87,8 @@ TEST_F(JointTest, PressesThatMakeNoJointOrAPinAtTheRelease) {
     // A slide from empty space of any length is a tap at the release.
     Gesture(Gui_PlotJoint, 200, 30, {{150, 60}, {90, 95}});
     ASSERT_EQ(njoints, 1);
-    ASSERT_NE(joints[0].revolute, nullptr);
+    ASSERT_EQ(joints[0].kind, JOINT_PIN);
+    ASSERT_NE(joints[0].joint, nullptr);
     EXPECT_EQ(joints[0].obj1, boxindex[0]);
     EXPECT_EQ(joints[0].obj2, x);
     ExpectNear(Pixels(Pin(0)->GetAnchorA()), 90, 95);
@@ -105,8 +106,8 @@ TEST_F(JointTest, PinOrRodBySlideLength) {
         Box(100, 100, 20, 20);
         Gesture(Gui_PlotJoint, 100, 100, {{(int16_t)(100 + c.dx), (int16_t)(100 + c.dy)}});
         ASSERT_EQ(njoints, 1);
-        EXPECT_EQ(joints[0].distance != nullptr, c.rod);
-        EXPECT_EQ(joints[0].revolute != nullptr, !c.rod);
+        EXPECT_EQ(joints[0].kind, c.rod ? JOINT_ROD : JOINT_PIN);
+        EXPECT_NE(joints[0].joint, nullptr);
     }
 }
 
@@ -125,8 +126,8 @@ TEST_F(JointTest, SlideFromOneObjectToAnotherMakesARod) {
     const joint_type& j = joints[0];
     EXPECT_EQ(j.obj1, x);
     EXPECT_EQ(j.obj2, y);
-    EXPECT_EQ(j.revolute, nullptr);
-    ASSERT_NE(j.distance, nullptr);
+    EXPECT_EQ(j.kind, JOINT_ROD);
+    ASSERT_NE(j.joint, nullptr);
     EXPECT_TRUE(Rod(0)->GetCollideConnected());  // the two still collide
     EXPECT_EQ(Rod(0)->GetBodyA(), boxes[x].body);
     EXPECT_EQ(Rod(0)->GetBodyB(), boxes[y].body);
@@ -319,14 +320,14 @@ TEST_F(JointTest, DeleteTakesJointsFirstByTheirPins) {
     Tap(Gui_PlotJoint, 50, 100);                       // pin of x on the background
     Gesture(Gui_PlotJoint, 40, 90, {{160, 110}});      // rod from x to y
     ASSERT_EQ(njoints, 2);
-    b2Joint* rod = joints[1].distance;
+    b2Joint* rod = joints[1].joint;
     ZB_SpriteObject* pin = Sprite(0);
 
     // A touch on the pin, over the object, removes only the pin.
     Tap(Gui_CheckDelete, 52, 102);
     ASSERT_EQ(njoints, 1);
     EXPECT_EQ(pin->visible, 0);
-    EXPECT_EQ(joints[0].distance, rod);  // the rod moved into row 0
+    EXPECT_EQ(joints[0].joint, rod);  // the rod moved into row 0
     EXPECT_EQ(boxes[x].state, 1);
     EXPECT_EQ(Box2D_Stuff.world->GetJointCount(), 1);
 

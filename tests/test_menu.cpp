@@ -568,7 +568,8 @@ protected:
         joint.obj1 = a;
         joint.obj2 = b;
         joint.id = (int16_t)freejoints[0];
-        joint.revolute = Box2D_Stuff.world->CreateJoint(&def);
+        joint.kind = JOINT_PIN;
+        joint.joint = Box2D_Stuff.world->CreateJoint(&def);
         njoints = 1;
         ZB_CreateSprite(256 + 2 * joint.id, pin_spr, 8, 8, 65, 100);
         Gui_SetGravity(-100);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "support/support.h"
 
 namespace fs = std::filesystem;
@@ -253,6 +254,11 @@ TEST_F(ReplayTest, BadLinesAreReportedWithTheirNumber) {
         {"speed 0.5", "speed needs one of 1, 1/2, 1/4 or 2"},
         {"speed 1/2 2", "speed needs one of 1, 1/2, 1/4 or 2"},
         {"step 2", "step takes no arguments"},
+        {"tool", "tool needs one name: move, angle, delete, box, circle, clone, pin, rod"},
+        {"tool box circle", "tool needs one name"},
+        {"tool hammer", "unknown tool 'hammer' (move, angle, delete, box, circle, clone, pin, rod)"},
+        {"tool Box", "unknown tool 'Box'"},
+        {"census", "census needs a file name"},
     };
     for (const Case& c : cases) {
         Outcome run = Replay("dump early.txt\ndown 10 10\n" + c.line + "\nframes 1\n");
@@ -499,6 +505,77 @@ TEST_F(ReplayTest, SceneDirectory) {
     run = Replay("frames 1\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+}  // namespace
+
+// ---- Tools by name and the census ---------------------------------------------------
+
+namespace {
+
+std::string Tap(int x, int y, int frames = 1) {
+    return "down " + std::to_string(x) + " " + std::to_string(y) + "\nframes " + std::to_string(frames) +
+           "\nup\nframes 1\n";
+}
+
+// `tool NAME` leaves the program as a tap on the tool's tab and then its button does:
+// the same dump and the same picture of the bar, from the plot tab or the save tab.
+// (The button is held for two frames: a held bar brings the switches up to date a
+// frame after the choice, where `tool` shows the chosen tool's switch at once.)
+TEST_F(ReplayTest, ToolNameIsATapOnItsButton) {
+    const char* starts[] = {"", "down 60 308\nframes 1\nup\nframes 1\n"};  // the save tab open
+    for (const char* start : starts) {
+        for (int32_t k = 0; k < tool_count; k++) {
+            const tool_type& tool = tools[k];
+            if (!tool.name) continue;  // a command
+            SCOPED_TRACE(std::string(tool.name) + (*start ? " from the save tab" : ""));
+            const menu_tab& tab = menu_tabs[tool.tab];
+            Outcome tapped = Replay(std::string(start) + Tap(tab.x, 308) + Tap(tool.x, 284, 2) + "shot bar.png\ndump -\n");
+            std::string tapped_bar = Test_ReadFile(dir / "bar.png");
+            Outcome named = Replay(std::string(start) + "tool " + tool.name + "\nframes 5\nshot bar.png\ndump -\n");
+            ASSERT_EQ(named.status, 0) << named.err;
+            EXPECT_EQ(named.out, tapped.out);
+            EXPECT_NE(named.out.find("state 1 " + std::to_string(tool.id) + " "), std::string::npos) << named.out;
+            EXPECT_TRUE(Test_ReadFile(dir / "bar.png") == tapped_bar) << "the bar differs";
+        }
+    }
+}
+
+TEST_F(ReplayTest, RodNamesThePinTool) {
+    Outcome pin = Replay("tool pin\nframes 1\ndump -\n");
+    Outcome rod = Replay("tool rod\nframes 1\ndump -\n");
+    ASSERT_EQ(rod.status, 0) << rod.err;
+    EXPECT_EQ(rod.out, pin.out);
+}
+
+// Objects by kind (the ground is a box; the anchor is not counted), then joints by kind;
+// kinds with none are left out.
+TEST_F(ReplayTest, CensusCountsWhatTheWorldHoldsByKind) {
+    // Each press is its own: a frame with the stylus held, a frame after it lifts.
+    auto press = [](const std::string& at, const std::string& to = "") {
+        return "down " + at + "\nframes 1\n" + (to.empty() ? "" : "move " + to + "\nframes 1\n") + "up\nframes 2\n";
+    };
+    const std::string built = "key enter\nframes 1\nkeyup enter\nframes 1\n"  // paused
+                              "tool box\n" + press("40 100", "80 140") + press("120 100", "160 140") +
+                              "tool circle\n" + press("200 120", "215 120") +
+                              "tool pin\n" + press("60 120") + press("140 120", "200 120");
+    Outcome empty = Replay("census -\n");
+    ASSERT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "box 1\n");
+
+    Outcome full = Replay(built + "census -\ncensus census.txt\ndump -\n");
+    ASSERT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(full.out.substr(0, full.out.find("frame ")), "box 3\ncircle 1\npin 1\nrod 1\n");
+    EXPECT_EQ(Test_ReadFile(dir / "census.txt"), "box 3\ncircle 1\npin 1\nrod 1\n");
+
+    // Deleting the circle takes its rod with it.
+    Outcome fewer = Replay(built + "tool delete\n" + press("208 112") + "census -\n");
+    ASSERT_EQ(fewer.status, 0) << fewer.err;
+    EXPECT_EQ(fewer.out, "box 3\npin 1\n");
+
+    Outcome unwritable = Replay("census no/such/dir/census.txt\nframes 1\n");
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("1: cannot write no/such/dir/census.txt"), std::string::npos) << unwritable.err;
 }
 
 }  // namespace

@@ -136,12 +136,14 @@ protected:
         if (pin) {
             b2RevoluteJointDef def;
             def.Initialize(boxes[a].body, boxes[b].body, m1);
-            row.revolute = Box2D_Stuff.world->CreateJoint(&def);
+            row.kind = JOINT_PIN;
+            row.joint = Box2D_Stuff.world->CreateJoint(&def);
         } else {
             b2DistanceJointDef def;
             def.Initialize(boxes[a].body, boxes[b].body, m1, m2);
             def.collideConnected = true;
-            row.distance = Box2D_Stuff.world->CreateJoint(&def);
+            row.kind = JOINT_ROD;
+            row.joint = Box2D_Stuff.world->CreateJoint(&def);
         }
         row.state = 1;
         row.obj1 = a;
@@ -281,16 +283,18 @@ TEST_F(SceneFileTest, SavedSceneComesBackWithItsMotionAndJoints) {
     EXPECT_EQ(boxes[box].body->GetLinearVelocity(), v);
     EXPECT_FLOAT_EQ(boxes[box].body->GetAngle(), angle);
     ASSERT_EQ(njoints, 2);
-    EXPECT_NE(joints[0].revolute, nullptr);
+    EXPECT_EQ(joints[0].kind, JOINT_PIN);
+    EXPECT_NE(joints[0].joint, nullptr);
     EXPECT_EQ(joints[0].obj1, boxindex[0]) << "pinned to the anchor object";
     EXPECT_EQ(joints[0].obj2, box);
-    EXPECT_FALSE(joints[0].revolute->GetCollideConnected()) << "pinned objects pass through each other";
-    ASSERT_NE(joints[1].distance, nullptr);
+    EXPECT_FALSE(joints[0].joint->GetCollideConnected()) << "pinned objects pass through each other";
+    EXPECT_EQ(joints[1].kind, JOINT_ROD);
+    ASSERT_NE(joints[1].joint, nullptr);
     EXPECT_EQ(joints[1].obj2, circle);
-    EXPECT_TRUE(joints[1].distance->GetCollideConnected()) << "rodded objects still collide";
+    EXPECT_TRUE(joints[1].joint->GetCollideConnected()) << "rodded objects still collide";
     EXPECT_EQ((std::vector<int>{joints[0].id, joints[1].id}), (std::vector<int>{0, 1}));
     EXPECT_EQ(boxes[box].jointcount, 2);
-    b2Vec2 anchor = joints[1].distance->GetAnchorB();
+    b2Vec2 anchor = joints[1].joint->GetAnchorB();
     b2Vec2 saved = boxes[circle].body->GetWorldPoint(b2Vec2(0, 0));
     EXPECT_NEAR(anchor.x, saved.x, 1e-4) << "the rod's end sits on the circle's centre";
     EXPECT_NEAR(anchor.y, saved.y, 1e-4);

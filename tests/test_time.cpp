@@ -196,7 +196,7 @@ TEST_F(TimeTest, SlowMotionDrawsBetweenTheLastTwoStatesAndLeavesTheBodies) {
     Time_SetSpeed(TIME_QUARTER);
     const int16_t ball = boxindex[4];  // hangs from the other ball by a rod
     const int32_t rodend = 257 + 2 * joints[2].id;
-    ASSERT_NE(joints[2].distance, nullptr);
+    ASSERT_EQ(joints[2].kind, JOINT_ROD);
 
     Pass();  // the step
     b2Body* body = boxes[ball].body;

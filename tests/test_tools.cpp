@@ -491,7 +491,8 @@ struct SceneTables {
     };
     struct Row {
         uint8_t state;
-        b2Joint *revolute, *distance;
+        uint8_t kind;
+        b2Joint* joint;
         int16_t obj1, obj2, id;
         bool operator==(const Row&) const = default;
     };
@@ -511,7 +512,7 @@ struct SceneTables {
         for (const box_type& b : boxes)
             t.objects.push_back({b.state, b.kind, b.dynamic, b.x, b.y, b.w, b.h, b.bound, b.angle, b.body,
                                  b.jointcount});
-        for (const joint_type& j : joints) t.rows.push_back({j.state, j.revolute, j.distance, j.obj1, j.obj2, j.id});
+        for (const joint_type& j : joints) t.rows.push_back({j.state, j.kind, j.joint, j.obj1, j.obj2, j.id});
         return t;
     }
     bool operator==(const SceneTables&) const = default;

@@ -155,7 +155,8 @@ TEST_F(UndoTest, JointsComeBackWithTheirSnapshot) {
     EXPECT_EQ(njoints, 0);
     Undo_Redo();
     EXPECT_EQ(njoints, 1);
-    EXPECT_NE(joints[0].revolute, nullptr);
+    EXPECT_EQ(joints[0].kind, JOINT_PIN);
+    EXPECT_NE(joints[0].joint, nullptr);
     EXPECT_EQ(joints[0].obj1, boxindex[0]);
 }
 

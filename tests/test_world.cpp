@@ -50,11 +50,13 @@ int AddJoint(int16_t o1, int16_t o2, b2Vec2 a, b2Vec2 b, bool rod) {
     if (rod) {
         b2DistanceJointDef def;
         def.Initialize(boxes[o1].body, boxes[o2].body, wa, wb);
-        joint.distance = Box2D_Stuff.world->CreateJoint(&def);
+        joint.kind = JOINT_ROD;
+        joint.joint = Box2D_Stuff.world->CreateJoint(&def);
     } else {
         b2RevoluteJointDef def;
         def.Initialize(boxes[o1].body, boxes[o2].body, wa);
-        joint.revolute = Box2D_Stuff.world->CreateJoint(&def);
+        joint.kind = JOINT_PIN;
+        joint.joint = Box2D_Stuff.world->CreateJoint(&def);
     }
     boxes[o1].jointcount++;
     boxes[o2].jointcount++;
@@ -164,7 +166,7 @@ TEST_F(WorldTest, SecondStartForgetsTheFirstScene) {
     Box2D_Stuff.world->SetDestructionListener(&listener);
     EXPECT_EQ(njoints, 0);
     EXPECT_EQ(joints[0].state, 0);
-    EXPECT_EQ(joints[0].revolute, nullptr);
+    EXPECT_EQ(joints[0].joint, nullptr);
     EXPECT_EQ(nboxes, 2);
     EXPECT_EQ(Box2D_Stuff.world->GetBodyCount(), 2);
 }
@@ -231,12 +233,12 @@ TEST_F(WorldTest, DeleteJointMovesTheLastRow) {
         EXPECT_EQ(joints[c.rows - 1].state, 0);
         EXPECT_EQ(freejoints[c.rows - 1], removed.id);
         EXPECT_EQ(zb_sprites[256 + 2 * removed.id]->visible, 0);
-        if (removed.distance) EXPECT_EQ(zb_sprites[257 + 2 * removed.id]->visible, 0);
+        if (removed.kind == JOINT_ROD) EXPECT_EQ(zb_sprites[257 + 2 * removed.id]->visible, 0);
         if (c.removed != c.rows - 1) {
             EXPECT_EQ(joints[c.removed].state, 1);
             EXPECT_EQ(joints[c.removed].id, last.id);
-            EXPECT_EQ(joints[c.removed].revolute, last.revolute);
-            EXPECT_EQ(joints[c.removed].distance, last.distance);
+            EXPECT_EQ(joints[c.removed].kind, last.kind);
+            EXPECT_EQ(joints[c.removed].joint, last.joint);
             EXPECT_EQ(zb_sprites[256 + 2 * last.id]->visible, 1);
         }
         // The objects keep their joint counts.
@@ -263,7 +265,7 @@ TEST_F(WorldTest, DestroyedObjectTakesItsJointRowsWithIt) {
     AddPin(a, b, b2Vec2(60, 100));
     AddRod(a, c, b2Vec2(40, 100), b2Vec2(120, 100));
     int kept = AddRod(b, c, b2Vec2(80, 100), b2Vec2(120, 100));
-    b2Joint* kept_joint = joints[kept].distance;
+    b2Joint* kept_joint = joints[kept].joint;
     int16_t kept_id = joints[kept].id;
     Box2D_Stuff.playing = 0;
 
@@ -271,7 +273,7 @@ TEST_F(WorldTest, DestroyedObjectTakesItsJointRowsWithIt) {
     UpdateAll(0);
 
     ASSERT_EQ(njoints, 1);
-    EXPECT_EQ(joints[0].distance, kept_joint);
+    EXPECT_EQ(joints[0].joint, kept_joint);
     EXPECT_EQ(joints[0].id, kept_id);
     EXPECT_EQ(joints[1].state, 0);
     EXPECT_EQ(joints[2].state, 0);
@@ -304,7 +306,7 @@ TEST_F(WorldTest, DragJointDiesWithItsBody) {
 
     EXPECT_EQ(m_mouseJoint, nullptr);
     ASSERT_EQ(njoints, 1);
-    EXPECT_EQ(joints[0].revolute, row.revolute);
+    EXPECT_EQ(joints[0].joint, row.joint);
     EXPECT_EQ(joints[0].id, row.id);
     Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
 }
@@ -321,13 +323,13 @@ TEST_F(WorldTest, GoodbyeForAJointInNoRowChangesNothing) {
     listener.SayGoodbye(stranger);
 
     EXPECT_EQ(njoints, 1);
-    EXPECT_EQ(joints[0].revolute, row.revolute);
+    EXPECT_EQ(joints[0].joint, row.joint);
     EXPECT_EQ(freejoints[0], 0);
     EXPECT_EQ(zb_sprites[256]->visible, 1);
     EXPECT_EQ(m_mouseJoint, nullptr);
 
     njoints = 0;
-    listener.SayGoodbye(row.revolute);  // no rows at all
+    listener.SayGoodbye(row.joint);  // no rows at all
     EXPECT_EQ(joints[0].state, 1);
 }
 

@@ -14,10 +14,9 @@ const char* Replay_SpeedName(uint8_t speed) {
     return speed < TIME_SPEEDS ? speed_names[speed] : "?";
 }
 
-static const char* JointType(const joint_type& joint) {
-    if (joint.revolute) return "pin";
-    if (joint.distance) return "rod";
-    return "none";
+// A row without a Box2D joint is shown as "none", with its anchors zero.
+static const joint_kind* KindOf(const joint_type& joint) {
+    return joint.joint ? Joint_Kind(joint.kind) : nullptr;
 }
 
 void Replay_WriteDump(FILE* out, int64_t frame) {
@@ -37,13 +36,10 @@ void Replay_WriteDump(FILE* out, int64_t frame) {
     fprintf(out, "joints %d\n", njoints);
     for (int r = 0; r < njoints; r++) {
         const joint_type& j = joints[r];
+        const joint_kind* kind = KindOf(j);
         b2Vec2 a(0.0f, 0.0f), b(0.0f, 0.0f);  // a pin has no second anchor
-        if (j.revolute) a = j.revolute->GetAnchorA();
-        if (j.distance) {
-            a = j.distance->GetAnchorA();
-            b = j.distance->GetAnchorB();
-        }
-        fprintf(out, "joint %d %s %d %d %d %d %d %d %d\n", r, JointType(j), j.obj1, j.obj2, j.id,
+        if (kind) kind->anchors(j, &a, &b);
+        fprintf(out, "joint %d %s %d %d %d %d %d %d %d\n", r, kind ? kind->name : "none", j.obj1, j.obj2, j.id,
                 MetresToPixels(a.x), MetresToPixels(a.y), MetresToPixels(b.x), MetresToPixels(b.y));
     }
 

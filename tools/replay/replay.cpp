@@ -29,6 +29,8 @@ static const char usage[] =
     "  dump FILE      write the scene state ('-' = standard output)\n"
     "  speed X        the world's speed: 1, 1/2, 1/4 or 2\n"
     "  step           one step of a paused world (pauses a playing one)\n"
+    "  census FILE    write what the world holds: one line NAME COUNT a kind\n"
+    "  tool NAME      choose a tool as a tap on its button does (move, box, pin, ...)\n"
     "  quit           close the window\n";
 
 static ReplayScript script;
@@ -103,14 +105,18 @@ static void RecordClips() {
     }
 }
 
-static void WriteDump(const ReplayCommand& command) {
+// A dump or a census, to its file or standard output.
+static void WriteReport(const ReplayCommand& command) {
     bool to_stdout = command.file == "-";
     FILE* out = to_stdout ? stdout : fopen(command.file.c_str(), "w");
     if (!out) {
         Fail(command, strerror(errno));
         return;
     }
-    Replay_WriteDump(out, frames_run);
+    if (command.op == REPLAY_DUMP)
+        Replay_WriteDump(out, frames_run);
+    else
+        Replay_WriteCensus(out);
     if (to_stdout ? fflush(out) != 0 : fclose(out) != 0) Fail(command, strerror(errno));
 }
 
@@ -124,7 +130,9 @@ static void RunCommands() {
         case REPLAY_FRAMES: frames_left = command.frames; return;
         case REPLAY_SHOT: WriteShot(command); break;
         case REPLAY_GIF: StartClip(command); break;
-        case REPLAY_DUMP: WriteDump(command); break;
+        case REPLAY_DUMP: WriteReport(command); break;
+        case REPLAY_CENSUS: WriteReport(command); break;
+        case REPLAY_TOOL: Gui_SelectTool(command.tool); break;
         case REPLAY_QUIT: CloseWindow(); return;
         case REPLAY_SPEED: Time_SetSpeed(command.speed); break;
         case REPLAY_STEP: Time_Step(); break;
@@ -162,7 +170,8 @@ static void ReportUnreached() {
     if (closed) return;
     for (size_t i = next_command; i < script.commands.size(); i++) {
         const ReplayCommand& command = script.commands[i];
-        if (command.op == REPLAY_SHOT || command.op == REPLAY_GIF || command.op == REPLAY_DUMP) {
+        if (command.op == REPLAY_SHOT || command.op == REPLAY_GIF || command.op == REPLAY_DUMP ||
+            command.op == REPLAY_CENSUS) {
             fprintf(stderr, "%d: not run: the program ended before this line\n", command.line);
             exit_status = 1;
         }

@@ -17,6 +17,8 @@ enum ReplayOp {
     REPLAY_SHOT,    // write the screen as a PNG
     REPLAY_GIF,     // record the next N refreshes as an animated GIF
     REPLAY_DUMP,    // write the scene state
+    REPLAY_CENSUS,  // write what the world holds, by kind
+    REPLAY_TOOL,    // choose a tool as a tap on its button does
     REPLAY_QUIT,    // close the window
     REPLAY_SPEED,   // set the world's speed, as the speed button does
     REPLAY_STEP,    // one step, as the step button does
@@ -27,7 +29,8 @@ struct ReplayCommand {
     ReplayOp op;
     PlatformEvent event;  // REPLAY_EVENT
     int64_t frames;       // REPLAY_FRAMES, REPLAY_GIF: at least 1
-    std::string file;     // REPLAY_SHOT, REPLAY_GIF, REPLAY_DUMP ("-" = standard output)
+    std::string file;     // REPLAY_SHOT, REPLAY_GIF, REPLAY_DUMP, REPLAY_CENSUS ("-" = standard output)
+    uint8_t tool;         // REPLAY_TOOL: the tool's id
     uint8_t speed;        // REPLAY_SPEED: TIME_*
 };
 
@@ -49,4 +52,8 @@ const char* Replay_SpeedName(uint8_t speed);
 
 // Writes the scene state; frame = refreshes run by the script so far.
 void Replay_WriteDump(FILE* out, int64_t frame);
+
+// Writes one line "NAME COUNT" for each kind the world holds: live objects by kind (the
+// anchor is not counted; objects marked to go are gone), then joints by kind.
+void Replay_WriteCensus(FILE* out);
 

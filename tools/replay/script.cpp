@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app.h"
 #include "backend_common.h"
 #include "replay.h"
 
@@ -118,10 +119,16 @@ static std::string ParseLine(const std::string& line, int32_t number, bool* runn
         if (args != 1 || !ParseInteger(words[1], 10, 1, INT32_MAX, &command.frames))
             return "frames needs a count of at least 1";
         command.op = REPLAY_FRAMES;
-    } else if (name == "shot" || name == "dump") {
+    } else if (name == "shot" || name == "dump" || name == "census") {
         command.file = RestOfLine(line, name);
         if (command.file.empty()) return name + " needs a file name";
-        command.op = name == "shot" ? REPLAY_SHOT : REPLAY_DUMP;
+        command.op = name == "shot" ? REPLAY_SHOT : name == "dump" ? REPLAY_DUMP : REPLAY_CENSUS;
+    } else if (name == "tool") {
+        const tool_type* tool = args == 1 ? Tool_Named(words[1].c_str()) : nullptr;
+        if (args != 1) return std::string("tool needs one name: ") + Tool_Names();
+        if (!tool) return "unknown tool '" + words[1] + "' (" + Tool_Names() + ")";
+        command.op = REPLAY_TOOL;
+        command.tool = tool->id;
     } else if (name == "gif") {
         // The count is the last word, so that the file name may contain spaces.
         if (args < 2) return "gif needs a file name and a count of frames";

@@ -1,0 +1,29 @@
+// The kind tables: which row each object and joint kind number stands for.
+#include "app.h"
+
+const object_kind* const object_kinds[KIND_COUNT] = {&box_kind, &circle_kind, &polygon_kind};
+const joint_kind* const joint_kinds[JOINT_KIND_COUNT] = {&pin_kind, &rod_kind};
+
+const object_kind* Obj_Kind(uint8_t kind) {
+    return kind < KIND_COUNT ? object_kinds[kind] : nullptr;
+}
+
+const object_kind* Obj_RecordKind(uint8_t kind) {
+    if (kind == KIND_POLYGON) return &polygon_kind;
+    return kind == KIND_BOX ? &box_kind : &circle_kind;
+}
+
+const joint_kind* Joint_Kind(uint8_t kind) {
+    return kind < JOINT_KIND_COUNT ? joint_kinds[kind] : nullptr;
+}
+
+uint8_t Joint_RecordKind(uint8_t kind) {
+    return kind == JOINT_PIN ? JOINT_PIN : JOINT_ROD;
+}
+
+void Joint_PlacePin(int32_t n, b2Vec2 anchor) {
+    ZB_SpriteObject* sprite = zb_sprites[n];
+    if (!sprite) return;
+    sprite->x = MetresToPixels(anchor.x);
+    sprite->y = MetresToPixels(anchor.y);
+}
