@@ -238,6 +238,7 @@ void UpdateTabs() {
     uint8_t options = ChosenOptions(menu_shown);
     SetVisible(51, (options & OPTION_CENTRE) != 0);
     SetVisible(50, (options & OPTION_NATURE) != 0);
+    SetVisible(26, (options & OPTION_MATERIAL) != 0);
 }
 
 static void SetTextAlpha(uint8_t slot, uint8_t alpha) {
@@ -497,6 +498,7 @@ void Gui_CheckButtons() {
     }
     heldtime = Stylus.held ? heldtime + 1 : 0;
     Gui_ShowTime();
+    Gui_ShowChooser();
 }
 
 // ---------------------------------------------------------------------------------

@@ -42,6 +42,8 @@ struct box_type {
     uint8_t nvertex;    // polygon: outline vertices, 3..16
     offset_type vertex[16];   // polygon: the outline in pixels from the centre, in its own axes
     point_type outline[16];   // polygon: the outline on the screen at the last update
+    uint8_t material;   // SAVE_WOOD ... (Materials.cpp)
+    uint8_t traced;     // 1 when the object leaves a trail (Tracers.cpp)
 };
 
 struct joint_type {
@@ -76,6 +78,7 @@ struct box2d_stuff_type {
     uint8_t playing;
     uint8_t movechoice;
     uint8_t plotchoice;
+    uint8_t machinechoice;  // the Machine tab's chosen button
     uint8_t newdynamic;
     uint8_t centrejoints;
     int32_t startx, starty;
@@ -325,11 +328,13 @@ void Joint_PlacePin(int32_t n, b2Vec2 anchor);
 struct ZB_EmbeddedFile;
 
 enum { TOOL_NONE = 0, TOOL_MOVE = 1, TOOL_ANGLE = 2, TOOL_DELETE = 3,
-       TOOL_BOX = 10, TOOL_CIRCLE = 11, TOOL_CLONE = 12, TOOL_PIN = 13 };
-enum { MENU_MOVE = 0, MENU_PLOT = 1, MENU_SAVE = 2, MENU_TABS };  // the dump's MENUSHOWN
+       TOOL_BOX = 10, TOOL_CIRCLE = 11, TOOL_CLONE = 12, TOOL_PIN = 13,
+       TOOL_MATERIAL = 20, TOOL_TRACER = 21 };
+enum { MENU_MOVE = 0, MENU_PLOT = 1, MENU_SAVE = 2, MENU_MACHINE = 3, MENU_TABS };  // the dump's MENUSHOWN
 
 // The switches shown beside the tabs while a tool that has them is chosen.
-enum { OPTION_NATURE = 1, OPTION_CENTRE = 2 };  // static/dynamic (sprite 50), centre joints (51)
+// static/dynamic (sprite 50), centre joints (51), the material chooser (26)
+enum { OPTION_NATURE = 1, OPTION_CENTRE = 2, OPTION_MATERIAL = 4 };
 
 struct menu_tab {
     uint16_t sprite;                    // the tab on the bottom row, y 308
@@ -377,6 +382,63 @@ const char* Tool_Names();
 // The row at place `button` of a tab's strip, or null; and the strip's length.
 const tool_type* Tool_InTab(int8_t tab, int32_t button);
 int32_t Tool_TabLength(int8_t tab);
+
+// ---------------------------------------------------------------------------------
+// Materials (Materials.cpp)
+// ---------------------------------------------------------------------------------
+//
+// Every object is made of wood (SAVE_WOOD ...: the enum of the scene records) unless
+// it is given another material; wood has each shape's own density, friction 0.3 and
+// restitution 0.3.
+
+struct material_type {
+    const char* name;     // "wood", "rubber", "ice", "metal": the scripts' and the dump's word
+    float density;        // times the shape's wood density
+    float friction;
+    float restitution;
+    uint16_t colour;      // of the stripes that show it; wood has none
+    uint8_t spacing;      // pixels from one stripe to the next; 0 for none
+};
+
+extern const material_type materials[];  // by SAVE_WOOD ...
+extern uint8_t material_chosen;          // the material of the objects plotted next
+
+// SAVE_WOOD ... for a material's name, or -1.
+int Phy_MaterialByName(const char* name);
+// Makes object `index` (ignored when -1) of `material`: its fixtures' density,
+// friction and restitution, its mass, and the mixing of its contacts. An object that
+// is of that material already is left untouched, so a new wood object keeps its bits.
+void Phy_SetMaterial(int16_t index, uint8_t material);
+// The object's material as stripes in vector layer 3, drawn under its outline.
+void Phy_ShowMaterial(const box_type& object);
+
+// The material chooser (sprite 26) and the Machine tab's tools (GUI_Material.cpp):
+// their held texts; the chooser brought up to date with the choice and the press; a
+// material chosen for the objects plotted next, as a tap on the chooser does; the
+// chooser's tap; the Material tool (a tap gives an object the next material) and the
+// Tracer tool (a tap shows or hides an object's trail).
+extern const char* const chooser_text[2];
+extern const char* const material_tool_text[2];
+extern const char* const tracer_tool_text[2];
+void Gui_ShowChooser();
+void Gui_ChooseMaterial(uint8_t material);
+void Gui_CycleMaterial();
+void Gui_CheckMaterial();
+void Gui_CheckTracer();
+
+// ---------------------------------------------------------------------------------
+// Tracers (Tracers.cpp)
+// ---------------------------------------------------------------------------------
+
+// Makes vector layer 4 the trails' layer, clipped to the world; no trails.
+void Tracer_Init();
+// Marks object `index` as traced or not; its trail starts afresh either way.
+void Tracer_Set(int16_t index, uint8_t traced);
+// Once a frame, after the objects' update: each traced object's trail gains the
+// object's place while the world plays, and is drawn.
+void Tracer_Update();
+// The points of an object's trail; 0 for one not traced.
+int32_t Tracer_Points(int16_t index);
 
 // ---------------------------------------------------------------------------------
 // Menu bar, tabs, buttons and action dispatch (GUI_Sprites.cpp)

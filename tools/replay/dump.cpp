@@ -29,8 +29,12 @@ void Replay_WriteDump(FILE* out, int64_t frame) {
     fprintf(out, "objects %d\n", nboxes);
     for (int32_t p = 0; p < nboxes; p++) {
         const box_type& b = boxes[boxindex[p]];
-        fprintf(out, "obj %d %d %d %d %d %d %d %d %d %d %d\n", p, boxindex[p], b.state, b.kind, b.dynamic, b.x,
+        fprintf(out, "obj %d %d %d %d %d %d %d %d %d %d %d", p, boxindex[p], b.state, b.kind, b.dynamic, b.x,
                 b.y, b.w, b.h, b.angle, b.jointcount);
+        // What wood objects without a trail never have, at the end of the line.
+        if (b.material != SAVE_WOOD && b.material < SAVE_NMATERIALS) fprintf(out, " %s", materials[b.material].name);
+        if (b.traced) fprintf(out, " traced");
+        fputc('\n', out);
     }
 
     fprintf(out, "joints %d\n", njoints);

@@ -31,6 +31,7 @@ static const char usage[] =
     "  step           one step of a paused world (pauses a playing one)\n"
     "  census FILE    write what the world holds: one line NAME COUNT a kind\n"
     "  tool NAME      choose a tool as a tap on its button does (move, box, pin, ...)\n"
+    "  material NAME  the material of the objects plotted next: wood, rubber, ice, metal\n"
     "  quit           close the window\n";
 
 static ReplayScript script;
@@ -136,6 +137,7 @@ static void RunCommands() {
         case REPLAY_QUIT: CloseWindow(); return;
         case REPLAY_SPEED: Time_SetSpeed(command.speed); break;
         case REPLAY_STEP: Time_Step(); break;
+        case REPLAY_MATERIAL: Gui_ChooseMaterial(command.material); break;
         }
     }
     CloseWindow();

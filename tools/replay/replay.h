@@ -22,6 +22,7 @@ enum ReplayOp {
     REPLAY_QUIT,    // close the window
     REPLAY_SPEED,   // set the world's speed, as the speed button does
     REPLAY_STEP,    // one step, as the step button does
+    REPLAY_MATERIAL,  // choose the material of the objects plotted next
 };
 
 struct ReplayCommand {
@@ -32,6 +33,7 @@ struct ReplayCommand {
     std::string file;     // REPLAY_SHOT, REPLAY_GIF, REPLAY_DUMP, REPLAY_CENSUS ("-" = standard output)
     uint8_t tool;         // REPLAY_TOOL: the tool's id
     uint8_t speed;        // REPLAY_SPEED: TIME_*
+    uint8_t material;     // REPLAY_MATERIAL: SAVE_WOOD ...
 };
 
 struct ReplayScript {
