@@ -100,18 +100,23 @@ static void StripeCircle(const stripe_frame& f, int32_t r, int32_t spacing, uint
     }
 }
 
+// Stripes enough to read as the material, never more than this many an object.
+#define MAX_STRIPES 160
+
 void Phy_ShowMaterial(const box_type& object) {
     const material_type& m = materials[object.material < SAVE_NMATERIALS ? object.material : (uint8_t)SAVE_WOOD];
     if (m.spacing == 0) return;  // wood: the outline alone
+    int32_t extent = 2 * (object.w > object.h ? object.w : object.h);
+    int32_t spacing = m.spacing > extent / MAX_STRIPES ? m.spacing : extent / MAX_STRIPES;
     stripe_frame f = {object.x * 256 + 128, object.y * 256 + 128, ZB_SIN[(object.angle + 128) & 511],
                       ZB_SIN[object.angle & 511]};
     if (object.kind == SAVE_CIRCLE) {
-        StripeCircle(f, object.w, m.spacing, m.colour);
+        StripeCircle(f, object.w, spacing, m.colour);
     } else if (object.kind == SAVE_POLYGON) {
-        StripeOutline(f, object.vertex, object.nvertex, m.spacing, m.colour);
+        StripeOutline(f, object.vertex, object.nvertex, spacing, m.colour);
     } else {
         int16_t w = (int16_t)object.w, h = (int16_t)object.h;
         const offset_type corners[4] = {{(int16_t)-w, (int16_t)-h}, {w, (int16_t)-h}, {w, h}, {(int16_t)-w, h}};
-        StripeOutline(f, corners, 4, m.spacing, m.colour);
+        StripeOutline(f, corners, 4, spacing, m.colour);
     }
 }

@@ -1,5 +1,6 @@
 // Polygon objects: a drawn outline of up to 16 vertices, one Box2D body with a
 // fixture per convex piece of its exact split, read back and outlined every frame.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 

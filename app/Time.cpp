@@ -5,6 +5,8 @@
 // marked objects, the field test), so a scene takes the same path at every speed.
 // Between two slow steps the picture places each object between its states before
 // and after the last step; the bodies themselves are never touched.
+#include <cstring>
+
 #include "app.h"
 
 uint8_t time_speed = TIME_NORMAL;
@@ -146,6 +148,18 @@ void Time_Step() {
         return;
     }
     time_steprequest = 1;
+}
+
+static const char* const speed_names[TIME_SPEEDS] = {"1", "1/2", "1/4", "2"};
+
+int Time_SpeedByName(const char* name) {
+    for (int speed = 0; speed < TIME_SPEEDS; speed++)
+        if (strcmp(name, speed_names[speed]) == 0) return speed;
+    return -1;
+}
+
+const char* Time_SpeedName(uint8_t speed) {
+    return speed < TIME_SPEEDS ? speed_names[speed] : "?";
 }
 
 void Time_Reset() {

@@ -172,6 +172,10 @@ void Time_SetSpeed(uint8_t speed);
 void Time_Step();
 // Normal speed, no step pending (a new world).
 void Time_Reset();
+// The speed as scripts and the dump name it: "1", "1/2", "1/4" or "2"; and the
+// TIME_* of such a name, or -1.
+const char* Time_SpeedName(uint8_t speed);
+int Time_SpeedByName(const char* name);
 
 // ---------------------------------------------------------------------------------
 // Box objects (Boxes.cpp)

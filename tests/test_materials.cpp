@@ -69,6 +69,15 @@ protected:
         Pass(false, x, y);
     }
     box_type& Listed(int p) { return boxes[boxindex[p]]; }
+    // Saves the live scene as Scene000.scn and loads it back as the load page does.
+    void SaveAndLoad() {
+        ASSERT_EQ(Save_CaptureScene(), 1);
+        ASSERT_EQ(FatSave("Scene000.scn"), 1);
+        Save_Free(&save);
+        ASSERT_EQ(FatLoad("Scene000.scn"), 1);
+        ASSERT_EQ(Save_RestoreScene(save.gravitysetting, save.nbox, save.boxdata, save.njoint, save.jointdata), 1);
+        Save_Free(&save);
+    }
 
     MyDestructionListener listener;
     fs::path dir;
@@ -173,14 +182,8 @@ TEST_F(MaterialTest, MaterialsAndTracesComeBackFromAFileOfTheSecondVersionOnly) 
     Tracer_Set(boxindex[2], 1);
     ASSERT_EQ(Save_CaptureScene(), 1);
     EXPECT_EQ(save.version, 2);
-    ASSERT_EQ(FatSave("Scene000.scn"), 1);
     Save_Free(&save);
-
-    ClearAll();
-    UpdateAll(0);
-    ASSERT_EQ(FatLoad("Scene000.scn"), 1);
-    ASSERT_EQ(Save_RestoreScene(save.gravitysetting, save.nbox, save.boxdata, save.njoint, save.jointdata), 1);
-    Save_Free(&save);
+    SaveAndLoad();
     UpdateAll(0);
     ASSERT_EQ(nboxes, 4);
     EXPECT_EQ(Listed(2).material, SAVE_WOOD);
@@ -271,12 +274,7 @@ TEST_F(MaterialTest, ATrailFollowsATracedObjectAcrossSaveLoadAndUndo) {
     EXPECT_EQ(Tracer_Points(boxindex[2]), kept);
 
     // Saved and loaded, the ball is still traced and lays a new trail.
-    ASSERT_EQ(Save_CaptureScene(), 1);
-    ASSERT_EQ(FatSave("Scene000.scn"), 1);
-    Save_Free(&save);
-    ASSERT_EQ(FatLoad("Scene000.scn"), 1);
-    ASSERT_EQ(Save_RestoreScene(save.gravitysetting, save.nbox, save.boxdata, save.njoint, save.jointdata), 1);
-    Save_Free(&save);
+    SaveAndLoad();
     Gui_SetPlaying(1);
     Pass();
     EXPECT_EQ(Listed(2).traced, 1);

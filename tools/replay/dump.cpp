@@ -2,18 +2,6 @@
 #include "app.h"
 #include "replay.h"
 
-static const char* const speed_names[TIME_SPEEDS] = {"1", "1/2", "1/4", "2"};
-
-int Replay_SpeedByName(const std::string& name) {
-    for (int speed = 0; speed < TIME_SPEEDS; speed++)
-        if (name == speed_names[speed]) return speed;
-    return -1;
-}
-
-const char* Replay_SpeedName(uint8_t speed) {
-    return speed < TIME_SPEEDS ? speed_names[speed] : "?";
-}
-
 // A row without a Box2D joint is shown as "none", with its anchors zero.
 static const joint_kind* KindOf(const joint_type& joint) {
     return joint.joint ? Joint_Kind(joint.kind) : nullptr;
@@ -24,7 +12,7 @@ void Replay_WriteDump(FILE* out, int64_t frame) {
     fprintf(out, "frame %lld\n", (long long)frame);
     fprintf(out, "state %d %d %d %d %d %d %d\n", s.playing, s.tool, s.gravitysetting, s.owner, s.newdynamic,
             s.centrejoints, menu_shown);
-    if (time_speed != TIME_NORMAL) fprintf(out, "speed %s\n", Replay_SpeedName(time_speed));
+    if (time_speed != TIME_NORMAL) fprintf(out, "speed %s\n", Time_SpeedName(time_speed));
 
     fprintf(out, "objects %d\n", nboxes);
     for (int32_t p = 0; p < nboxes; p++) {

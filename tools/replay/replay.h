@@ -47,11 +47,6 @@ struct ReplayScript {
 // Parses a whole script. On failure returns false with error = "LINE: what is wrong".
 bool Replay_ParseScript(FILE* in, ReplayScript* script, std::string* error);
 
-// The speed a script or a dump names: "1", "1/2", "1/4" or "2" as TIME_*; -1 for
-// anything else.
-int Replay_SpeedByName(const std::string& name);
-const char* Replay_SpeedName(uint8_t speed);
-
 // Writes the scene state; frame = refreshes run by the script so far.
 void Replay_WriteDump(FILE* out, int64_t frame);
 

@@ -138,7 +138,7 @@ static std::string ParseLine(const std::string& line, int32_t number, bool* runn
         command.file = RestOfLine(rest.substr(0, rest.size() - words.back().size()), "");
         command.op = REPLAY_GIF;
     } else if (name == "speed") {
-        int speed = args == 1 ? Replay_SpeedByName(words[1]) : -1;
+        int speed = args == 1 ? Time_SpeedByName(words[1].c_str()) : -1;
         if (speed < 0) return "speed needs one of 1, 1/2, 1/4 or 2";
         command.op = REPLAY_SPEED;
         command.speed = (uint8_t)speed;
