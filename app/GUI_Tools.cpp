@@ -13,7 +13,7 @@ const menu_tab menu_tabs[MENU_TABS] = {
     {10, 36, &asset_menu_tabicons, 2, 3, &box2d_stuff_type::movechoice},
     {20, 12, &asset_menu_tabicons, 0, 1, &box2d_stuff_type::plotchoice},
     {30, 60, &asset_menu_tabicons, 4, 5, nullptr},
-    {60, 120, &asset_menu_machine, 0, 1, &box2d_stuff_type::machinechoice},  // clear while closed
+    {60, 120, &asset_menu_machinetab, 0, 1, &box2d_stuff_type::machinechoice},  // clear while closed
 };
 
 // In strip order within each tab. The titles and descriptions are button_texts'.

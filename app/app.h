@@ -333,7 +333,7 @@ struct ZB_EmbeddedFile;
 
 enum { TOOL_NONE = 0, TOOL_MOVE = 1, TOOL_ANGLE = 2, TOOL_DELETE = 3,
        TOOL_BOX = 10, TOOL_CIRCLE = 11, TOOL_CLONE = 12, TOOL_PIN = 13,
-       TOOL_MATERIAL = 20, TOOL_TRACER = 21 };
+       TOOL_MATERIAL = 24, TOOL_TRACER = 25 };
 enum { MENU_MOVE = 0, MENU_PLOT = 1, MENU_SAVE = 2, MENU_MACHINE = 3, MENU_TABS };  // the dump's MENUSHOWN
 
 // The switches shown beside the tabs while a tool that has them is chosen.

@@ -26,7 +26,7 @@ extern const ZB_EmbeddedFile asset_menu_play;
 extern const ZB_EmbeddedFile asset_menu_secondary;
 extern const ZB_EmbeddedFile asset_menu_time;
 extern const ZB_EmbeddedFile asset_menu_material;
-extern const ZB_EmbeddedFile asset_menu_machine;
+extern const ZB_EmbeddedFile asset_menu_machinetab;
 extern const ZB_EmbeddedFile asset_menu_machine_tools;
 extern const ZB_EmbeddedFile asset_menu_scrollbar;
 extern const ZB_EmbeddedFile asset_menu_gravity;
