@@ -51,6 +51,8 @@ int16_t Phy_NewObject(b2World* world, uint8_t kind, uint8_t dynamic, float x, fl
     object.kind = kind;
     object.dynamic = dynamic == 1 ? 1 : 0;  // any other value makes a static, red object
     object.jointcount = 0;
+    object.material = 0;  // wood
+    object.traced = 0;
     object.angle = (int32_t)angle;
     object.x = (int32_t)x;
     object.y = (int32_t)y;
@@ -137,8 +139,11 @@ void Phy_ReadBody(box_type& object) {
         object.state = 2;
     }
 
-    object.angle = (int32_t)(object.body->GetAngle() * 256.0f / READBACK_PI);
-    const b2Vec2& position = object.body->GetPosition();
+    // Between two slow steps the object is shown, and picked, where the picture has it.
+    b2Vec2 position = object.body->GetPosition();
+    float angle = object.body->GetAngle();
+    Time_Pose(object.body, &position, &angle);
+    object.angle = (int32_t)(angle * 256.0f / READBACK_PI);
     object.x = MetresToPixels(position.x);
     object.y = MetresToPixels(position.y);
 }
@@ -166,6 +171,7 @@ void Phy_UpdateBox(uint8_t index) {
     // 8.8 fixed point with one half added so that the shift rounds.
     Phy_BoxCorners(box.x * 256 + 128, box.y * 256 + 128, box.w, box.h, box.angle, box.corner);
     const point_type* k = box.corner;
+    Phy_ShowMaterial(box);
     ShowBox((int16_t)k[0].x, (int16_t)k[0].y, (int16_t)k[1].x, (int16_t)k[1].y, (int16_t)k[2].x,
             (int16_t)k[2].y, (int16_t)k[3].x, (int16_t)k[3].y, colors[box.dynamic]);
     CheckBoxOut(index);
@@ -174,6 +180,7 @@ void Phy_UpdateBox(uint8_t index) {
 // Removes what has fallen off the screen, flown too high or drifted too far sideways,
 // well before it reaches the edge of the physics world.
 void CheckBoxOut(int16_t index) {
+    if (!Time_FieldTestDue()) return;
     box_type& object = boxes[index];
     if (object.y > object.bound + 340 || object.y < -8680 || object.x < -1360 || object.x > 1360)
         object.state = 2;

@@ -38,6 +38,7 @@ int16_t Phy_CreateCircle(b2World* world, uint8_t dynamic, float x, float y, floa
 void Phy_UpdateCircle(uint8_t index) {
     box_type& circle = boxes[index];
     Phy_ReadBody(circle);
+    Phy_ShowMaterial(circle);
     ShowCircle((int16_t)circle.x, (int16_t)circle.y, (int16_t)circle.w, (uint16_t)circle.angle,
                colors[circle.dynamic]);
     CheckBoxOut(index);

@@ -12,6 +12,7 @@ void Dump_Write(FILE* out, int64_t frame) {
     fprintf(out, "frame %lld\n", (long long)frame);
     fprintf(out, "state %d %d %d %d %d %d %d\n", s.playing, s.tool, s.gravitysetting, s.owner, s.newdynamic,
             s.centrejoints, menu_shown);
+    if (time_speed != TIME_NORMAL) fprintf(out, "speed %s\n", Time_SpeedName(time_speed));
 
     fprintf(out, "objects %d\n", nboxes);
     for (int32_t p = 0; p < nboxes; p++) {
@@ -23,6 +24,9 @@ void Dump_Write(FILE* out, int64_t frame) {
             fprintf(out, " %d", b.nvertex);
             for (int32_t k = 0; k < b.nvertex; k++) fprintf(out, " %d %d", b.vertex[k].x, b.vertex[k].y);
         }
+        // What wood objects without a trail never have.
+        if (b.material != SAVE_WOOD && b.material < SAVE_NMATERIALS) fprintf(out, " %s", materials[b.material].name);
+        if (b.traced) fprintf(out, " traced");
         fputc('\n', out);
     }
 
@@ -53,4 +57,14 @@ void Dump_Census(FILE* out) {
         if (joints[r].state == 1 && joints[r].kind < JOINT_KIND_COUNT) joined[joints[r].kind]++;
     for (int32_t k = 0; k < JOINT_KIND_COUNT; k++)
         if (joined[k] > 0) fprintf(out, "%s %d\n", joint_kinds[k]->name, joined[k]);
+
+    // Objects by material, once one of them is not wood (a wood scene counts as ever).
+    int32_t made[SAVE_NMATERIALS] = {};
+    for (int32_t p = 1; p < nboxes; p++) {
+        const box_type& object = boxes[boxindex[p]];
+        if (object.state == 1 && object.material < SAVE_NMATERIALS) made[object.material]++;
+    }
+    if (made[SAVE_RUBBER] + made[SAVE_ICE] + made[SAVE_METAL] == 0) return;
+    for (int32_t m = 0; m < SAVE_NMATERIALS; m++)
+        if (made[m] > 0) fprintf(out, "%s %d\n", materials[m].name, made[m]);
 }

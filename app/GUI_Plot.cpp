@@ -58,8 +58,10 @@ void Gui_PlotBox() {
     // Integer halving: the box may be a pixel smaller than the drag; the creator
     // takes the half-sizes' magnitudes and makes a zero one a pixel.
     if (Stylus.released && RoomForObject())
-        Phy_CreateBox(Box2D_Stuff.world, Box2D_Stuff.newdynamic, (float)((sx + Stylus.x) / 2),
-                      (float)((sy + Stylus.y) / 2), (float)((sx - Stylus.x) / 2), (float)((sy - Stylus.y) / 2));
+        Phy_SetMaterial(Phy_CreateBox(Box2D_Stuff.world, Box2D_Stuff.newdynamic, (float)((sx + Stylus.x) / 2),
+                                      (float)((sy + Stylus.y) / 2), (float)((sx - Stylus.x) / 2),
+                                      (float)((sy - Stylus.y) / 2)),
+                        material_chosen);
 }
 
 // Distance from the press point to the stylus, truncated.
@@ -73,7 +75,9 @@ void Gui_PlotCircle() {
     int32_t cx = Box2D_Stuff.startx, cy = Box2D_Stuff.starty;
     if (Stylus.held && RoomForObject()) ShowCircle((int16_t)cx, (int16_t)cy, (int16_t)PlotRadius(), 0, PREVIEW);
     if (Stylus.released && RoomForObject())
-        Phy_CreateCircle(Box2D_Stuff.world, Box2D_Stuff.newdynamic, (float)cx, (float)cy, (float)PlotRadius());
+        Phy_SetMaterial(
+            Phy_CreateCircle(Box2D_Stuff.world, Box2D_Stuff.newdynamic, (float)cx, (float)cy, (float)PlotRadius()),
+            material_chosen);
 }
 
 // ---------------------------------------------------------------------------------
@@ -109,10 +113,10 @@ void Gui_PlotClone() {
         const object_kind* kind = Obj_Kind(clone_shape.kind);
         if (move.index != -1 && kind && RoomForObject()) kind->preview(clone_shape, Stylus.x, Stylus.y, PREVIEW);
     }
-    // A copy at rest with the source's nature, size and (for a box) angle.
+    // A copy at rest with the source's nature, material, size and (for a box) angle.
     const object_kind* kind = Obj_Kind(clone_shape.kind);
     if (Stylus.released && move.index != -1 && kind && RoomForObject())
-        kind->clone(Box2D_Stuff.world, clone_shape, Stylus.x, Stylus.y);
+        Phy_SetMaterial(kind->clone(Box2D_Stuff.world, clone_shape, Stylus.x, Stylus.y), clone_shape.material);
 }
 
 // ---------------------------------------------------------------------------------

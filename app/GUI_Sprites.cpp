@@ -176,6 +176,7 @@ void Gui_InitSprites() {
 
     MakeTabs();
     MakeBarButtons();
+    Gui_InitTimeSprites();
 }
 
 // ---------------------------------------------------------------------------------
@@ -237,6 +238,7 @@ void UpdateTabs() {
     uint8_t options = ChosenOptions(menu_shown);
     SetVisible(51, (options & OPTION_CENTRE) != 0);
     SetVisible(50, (options & OPTION_NATURE) != 0);
+    SetVisible(26, (options & OPTION_MATERIAL) != 0);
 }
 
 static void SetTextAlpha(uint8_t slot, uint8_t alpha) {
@@ -313,13 +315,13 @@ static void AgeNotice() {
 // The bar's reaction, once per frame
 // ---------------------------------------------------------------------------------
 
-static void SetPlaying(uint8_t playing) {
+void Gui_SetPlaying(uint8_t playing) {
     Box2D_Stuff.playing = playing;
     SetFrame(41, (int16_t)(1 - playing));  // the triangle while playing, the bars while paused
 }
 
 void Gui_TogglePlay() {
-    SetPlaying(Box2D_Stuff.playing ? 0 : 1);
+    Gui_SetPlaying(Box2D_Stuff.playing ? 0 : 1);
 }
 
 void Gui_ToggleNature() {
@@ -342,8 +344,10 @@ static const bar_button* TouchedBarButton() {
 // A new press on a switch or on play, undo or redo: the bar takes the press.
 static void CheckBarButtons() {
     const bar_button* touched = TouchedBarButton();
-    if (!touched) return;
-    touched->press();
+    if (touched)
+        touched->press();
+    else if (!Gui_CheckTimeButtons())
+        return;
     Box2D_Stuff.owner = 1;
 }
 
@@ -352,7 +356,7 @@ static void CheckBarButtons() {
 // dispatch has ended the grab at the release.
 static void CheckActionKey() {
     if (!Pad.newpress.enter) return;
-    SetPlaying(Box2D_Stuff.playing ? 0 : 1);
+    Gui_SetPlaying(Box2D_Stuff.playing ? 0 : 1);
     load_used = 1;  // the whole screen is recomposed
     Box2D_Stuff.owner = 1;
 }
@@ -434,6 +438,7 @@ static void CheckMenuPress() {
     }
     const bar_button* held = described ? DescribedBarButton() : nullptr;
     if (held) Gui_DescribeButton(held->sprite, held->text);
+    if (described) Gui_DescribeTime();
 }
 
 // The tab of the active tool (the move tab for a number no tool has).
@@ -485,12 +490,15 @@ void Gui_CheckButtons() {
         CheckBarButtons();
     }
     CheckActionKey();
+    Gui_CheckTimeKeys();
     SetFrame(1, 0);
     if (Box2D_Stuff.owner != 2 && !CheckSlider()) {
         if (Stylus.held && Stylus.y > 272) CheckMenuPress();
         CheckCommand();
     }
     heldtime = Stylus.held ? heldtime + 1 : 0;
+    Gui_ShowTime();
+    Gui_ShowChooser();
 }
 
 // ---------------------------------------------------------------------------------

@@ -13,6 +13,7 @@ const menu_tab menu_tabs[MENU_TABS] = {
     {10, 36, &asset_menu_tabicons, 2, 3, &box2d_stuff_type::movechoice},
     {20, 12, &asset_menu_tabicons, 0, 1, &box2d_stuff_type::plotchoice},
     {30, 60, &asset_menu_tabicons, 4, 5, nullptr},
+    {60, 120, &asset_menu_machinetab, 0, 1, &box2d_stuff_type::machinechoice},  // clear while closed
 };
 
 // In strip order within each tab. The titles and descriptions are button_texts'.
@@ -20,8 +21,10 @@ const tool_type tools[] = {
     {TOOL_MOVE, "move", MENU_MOVE, 11, 12, &asset_menu_move, 0, &button_texts[0], Gui_CheckMove, 0},
     {TOOL_ANGLE, "angle", MENU_MOVE, 12, 36, &asset_menu_move, 2, &button_texts[2], Gui_CheckAngle, 0},
     {TOOL_DELETE, "delete", MENU_MOVE, 13, 60, &asset_menu_move, 4, &button_texts[4], Gui_CheckDelete, 0},
-    {TOOL_BOX, "box", MENU_PLOT, 21, 12, &asset_menu_plot, 0, &button_texts[6], Gui_PlotBox, OPTION_NATURE},
-    {TOOL_CIRCLE, "circle", MENU_PLOT, 22, 36, &asset_menu_plot, 2, &button_texts[8], Gui_PlotCircle, OPTION_NATURE},
+    {TOOL_BOX, "box", MENU_PLOT, 21, 12, &asset_menu_plot, 0, &button_texts[6], Gui_PlotBox,
+     OPTION_NATURE | OPTION_MATERIAL},
+    {TOOL_CIRCLE, "circle", MENU_PLOT, 22, 36, &asset_menu_plot, 2, &button_texts[8], Gui_PlotCircle,
+     OPTION_NATURE | OPTION_MATERIAL},
     {TOOL_CLONE, "clone", MENU_PLOT, 23, 60, &asset_menu_plot, 4, &button_texts[10], Gui_PlotClone, 0},
     {TOOL_PIN, "pin", MENU_PLOT, 24, 84, &asset_menu_plot, 6, &button_texts[12], Gui_PlotJoint, OPTION_CENTRE},
     {TOOL_POLYGON, "polygon", MENU_PLOT, 25, 108, &asset_menu_polygon, 0, polygon_plot_text, Gui_PlotPolygon,
@@ -29,6 +32,10 @@ const tool_type tools[] = {
     {TOOL_NONE, nullptr, MENU_SAVE, 31, 12, &asset_menu_save, 0, &button_texts[14], Gui_ClearWorld, 0},
     {TOOL_NONE, nullptr, MENU_SAVE, 32, 36, &asset_menu_save, 2, &button_texts[16], Gui_Save, 0},
     {TOOL_NONE, nullptr, MENU_SAVE, 33, 60, &asset_menu_save, 4, &button_texts[18], Gui_Load, 0},
+    {TOOL_MATERIAL, "material", MENU_MACHINE, 65, 108, &asset_menu_machine_tools, 0, material_tool_text,
+     Gui_CheckMaterial, 0},
+    {TOOL_TRACER, "tracer", MENU_MACHINE, 66, 131, &asset_menu_machine_tools, 2, tracer_tool_text, Gui_CheckTracer,
+     0},
 };
 const int32_t tool_count = sizeof tools / sizeof tools[0];
 
@@ -40,6 +47,7 @@ const bar_button bar_buttons[] = {
     {43, 227, 284, &asset_menu_play, 3, nullptr, Undo_Redo},
     {50, 96, 308, &asset_menu_secondary, 2, nullptr, Gui_ToggleNature},
     {51, 96, 308, &asset_menu_secondary, 0, nullptr, Gui_ToggleCentre},
+    {26, 131, 284, &asset_menu_material, 0, chooser_text, Gui_CycleMaterial},
 };
 const int32_t bar_button_count = sizeof bar_buttons / sizeof bar_buttons[0];
 

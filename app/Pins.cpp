@@ -17,8 +17,9 @@ static b2Joint* Build(b2World* world, b2Body* a, b2Body* b, const joint_anchors&
     return world->CreateJoint(&def);
 }
 
+// Between two slow steps the pin follows its body's picture.
 static void Update(const joint_type& pin) {
-    Joint_PlacePin(256 + 2 * pin.id, pin.joint->GetAnchorA());
+    Joint_PlacePin(256 + 2 * pin.id, Time_PosePoint(pin.joint->GetBodyA(), pin.joint->GetAnchorA()));
 }
 
 static void Anchors(const joint_type& pin, b2Vec2* a, b2Vec2* b) {

@@ -74,6 +74,7 @@ void Phy_UpdatePolygon(uint8_t index) {
     Phy_ReadBody(polygon);
     Phy_PolygonOutline(polygon.x * 256 + 128, polygon.y * 256 + 128, polygon.nvertex, polygon.vertex, polygon.angle,
                        polygon.outline);
+    Phy_ShowMaterial(polygon);
     ShowPolygon(polygon.outline, polygon.nvertex, colors[polygon.dynamic]);
     CheckBoxOut(index);
 }

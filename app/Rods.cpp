@@ -12,9 +12,10 @@ static b2Joint* Build(b2World* world, b2Body* a, b2Body* b, const joint_anchors&
     return world->CreateJoint(&def);
 }
 
+// Between two slow steps the rod's ends follow their bodies' pictures.
 static void Update(const joint_type& rod) {
-    b2Vec2 a1 = rod.joint->GetAnchorA();
-    b2Vec2 a2 = rod.joint->GetAnchorB();
+    b2Vec2 a1 = Time_PosePoint(rod.joint->GetBodyA(), rod.joint->GetAnchorA());
+    b2Vec2 a2 = Time_PosePoint(rod.joint->GetBodyB(), rod.joint->GetAnchorB());
     int32_t s1 = 256 + 2 * rod.id;
     Joint_PlacePin(s1, a1);
     Joint_PlacePin(s1 + 1, a2);

@@ -43,6 +43,8 @@ struct box_type {
     uint8_t nvertex;    // polygon: outline vertices, 3..16
     offset_type vertex[16];   // polygon: the outline in pixels from the centre, in its own axes
     point_type outline[16];   // polygon: the outline on the screen at the last update
+    uint8_t material;   // SAVE_WOOD ... (Materials.cpp)
+    uint8_t traced;     // 1 when the object leaves a trail (Tracers.cpp)
 };
 
 struct joint_type {
@@ -77,6 +79,7 @@ struct box2d_stuff_type {
     uint8_t playing;
     uint8_t movechoice;
     uint8_t plotchoice;
+    uint8_t machinechoice;  // the Machine tab's chosen button
     uint8_t newdynamic;
     uint8_t centrejoints;
     int32_t startx, starty;
@@ -139,6 +142,41 @@ void WakeUpAll();
 // Frees a joint row whose Box2D joint is gone or about to go; rows outside
 // 0..njoints-1 are ignored.
 void DeleteJoint(int16_t row);
+
+// ---------------------------------------------------------------------------------
+// Time: speeds and single steps (Time.cpp)
+// ---------------------------------------------------------------------------------
+//
+// The physics keeps its one step of 1/30 s at every speed: 1/2 and 1/4 step every
+// second or fourth frame, 2x steps twice a frame, each step followed by one update.
+
+enum { TIME_NORMAL, TIME_HALF, TIME_QUARTER, TIME_DOUBLE, TIME_SPEEDS };
+
+extern uint8_t time_speed;  // TIME_*
+// How far the picture has come from the state before the last slow step to the state
+// after it, 0..1; 1 (the bodies as they are) at normal speed and 2x.
+extern float time_blend;
+
+// The main loop's steps of one pass: none while paused (but for a single step asked
+// for), one at normal speed, two at 2x, one every second or fourth pass when slow.
+void Time_Advance();
+// Whether this pass's update tests objects for leaving the field: once between two
+// steps, in the pass before the next step, as at normal speed.
+bool Time_FieldTestDue();
+// A body's pose as the picture shows it, in place of its position (metres) and angle
+// (radians): between its two last states while a slow world waits for its next step.
+void Time_Pose(b2Body* body, b2Vec2* position, float* angle);
+// A point fixed to `body`, given where it is now, where the picture shows it.
+b2Vec2 Time_PosePoint(b2Body* body, b2Vec2 point);
+void Time_SetSpeed(uint8_t speed);
+// A single step: pauses a playing world, and steps a paused one in the next pass.
+void Time_Step();
+// Normal speed, no step pending (a new world).
+void Time_Reset();
+// The speed as scripts and the dump name it: "1", "1/2", "1/4" or "2"; and the
+// TIME_* of such a name, or -1.
+const char* Time_SpeedName(uint8_t speed);
+int Time_SpeedByName(const char* name);
 
 // ---------------------------------------------------------------------------------
 // Box objects (Boxes.cpp)
@@ -299,11 +337,12 @@ struct ZB_EmbeddedFile;
 
 enum { TOOL_NONE = 0, TOOL_MOVE = 1, TOOL_ANGLE = 2, TOOL_DELETE = 3,
        TOOL_BOX = 10, TOOL_CIRCLE = 11, TOOL_CLONE = 12, TOOL_PIN = 13,
-       TOOL_POLYGON = 14 };
-enum { MENU_MOVE = 0, MENU_PLOT = 1, MENU_SAVE = 2, MENU_TABS };  // the dump's MENUSHOWN
+       TOOL_POLYGON = 14, TOOL_MATERIAL = 24, TOOL_TRACER = 25 };
+enum { MENU_MOVE = 0, MENU_PLOT = 1, MENU_SAVE = 2, MENU_MACHINE = 3, MENU_TABS };  // the dump's MENUSHOWN
 
 // The switches shown beside the tabs while a tool that has them is chosen.
-enum { OPTION_NATURE = 1, OPTION_CENTRE = 2 };  // static/dynamic (sprite 50), centre joints (51)
+// static/dynamic (sprite 50), centre joints (51), the material chooser (26)
+enum { OPTION_NATURE = 1, OPTION_CENTRE = 2, OPTION_MATERIAL = 4 };
 
 struct menu_tab {
     uint16_t sprite;                    // the tab on the bottom row, y 308
@@ -353,6 +392,63 @@ const tool_type* Tool_InTab(int8_t tab, int32_t button);
 int32_t Tool_TabLength(int8_t tab);
 
 // ---------------------------------------------------------------------------------
+// Materials (Materials.cpp)
+// ---------------------------------------------------------------------------------
+//
+// Every object is made of wood (SAVE_WOOD ...: the enum of the scene records) unless
+// it is given another material; wood has each shape's own density, friction 0.3 and
+// restitution 0.3.
+
+struct material_type {
+    const char* name;     // "wood", "rubber", "ice", "metal": the scripts' and the dump's word
+    float density;        // times the shape's wood density
+    float friction;
+    float restitution;
+    uint16_t colour;      // of the stripes that show it; wood has none
+    uint8_t spacing;      // pixels from one stripe to the next; 0 for none
+};
+
+extern const material_type materials[];  // by SAVE_WOOD ...
+extern uint8_t material_chosen;          // the material of the objects plotted next
+
+// SAVE_WOOD ... for a material's name, or -1.
+int Phy_MaterialByName(const char* name);
+// Makes object `index` (ignored when -1) of `material`: its fixtures' density,
+// friction and restitution, its mass, and the mixing of its contacts. An object that
+// is of that material already is left untouched, so a new wood object keeps its bits.
+void Phy_SetMaterial(int16_t index, uint8_t material);
+// The object's material as stripes in vector layer 3, drawn under its outline.
+void Phy_ShowMaterial(const box_type& object);
+
+// The material chooser (sprite 26) and the Machine tab's tools (GUI_Material.cpp):
+// their held texts; the chooser brought up to date with the choice and the press; a
+// material chosen for the objects plotted next, as a tap on the chooser does; the
+// chooser's tap; the Material tool (a tap gives an object the next material) and the
+// Tracer tool (a tap shows or hides an object's trail).
+extern const char* const chooser_text[2];
+extern const char* const material_tool_text[2];
+extern const char* const tracer_tool_text[2];
+void Gui_ShowChooser();
+void Gui_ChooseMaterial(uint8_t material);
+void Gui_CycleMaterial();
+void Gui_CheckMaterial();
+void Gui_CheckTracer();
+
+// ---------------------------------------------------------------------------------
+// Tracers (Tracers.cpp)
+// ---------------------------------------------------------------------------------
+
+// Makes vector layer 4 the trails' layer, clipped to the world; no trails.
+void Tracer_Init();
+// Marks object `index` as traced or not; its trail starts afresh either way.
+void Tracer_Set(int16_t index, uint8_t traced);
+// Once a frame, after the objects' update: each traced object's trail gains the
+// object's place while the world plays, and is drawn.
+void Tracer_Update();
+// The points of an object's trail; 0 for one not traced.
+int32_t Tracer_Points(int16_t index);
+
+// ---------------------------------------------------------------------------------
 // Menu bar, tabs, buttons and action dispatch (GUI_Sprites.cpp)
 // ---------------------------------------------------------------------------------
 //
@@ -393,6 +489,16 @@ void Gui_TogglePlay();
 void Gui_ToggleNature();
 void Gui_ToggleCentre();
 void Gui_ClearWorld();
+// Play (1) or pause (0), with the play button's picture.
+void Gui_SetPlaying(uint8_t playing);
+// The time buttons (sprites 44, 45, GUI_Time.cpp): built once by Gui_InitSprites;
+// brought up to date with the speed and the press; a new press on one of them (1 when
+// it was theirs); the keys Up, Down and Right; the description of the one held.
+void Gui_InitTimeSprites();
+void Gui_ShowTime();
+int Gui_CheckTimeButtons();
+void Gui_CheckTimeKeys();
+void Gui_DescribeTime();
 // Shows a notice over the world: the description box above the bar with a title and a
 // line under it, for about two seconds or until the next press.
 void Gui_ShowNotice(const char* title, const char* text);

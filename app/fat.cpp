@@ -180,6 +180,8 @@ void SaveBoxes(box_savetype* dest) {
         r.vx = body->GetLinearVelocity().x;
         r.vy = body->GetLinearVelocity().y;
         r.vangle = body->GetAngularVelocity();
+        r.material = object.material;
+        r.traced = object.traced;
     }
 }
 
@@ -253,6 +255,8 @@ void LoadBoxes(int16_t count, const box_savetype* src) {
         const box_savetype& r = src[i];
         int16_t index = Obj_RecordKind(r.kind)->create(world, r);
         if (index < 0) continue;  // checked records are never refused
+        Phy_SetMaterial(index, r.material);
+        Tracer_Set(index, r.traced);
         b2Body* body = boxes[index].body;
         body->SetTransform(b2Vec2(r.x / (float)PIXELS_PER_METRE, r.y / (float)PIXELS_PER_METRE), r.angle);
         body->SetLinearVelocity(b2Vec2(r.vx, r.vy));

@@ -26,6 +26,7 @@ box2d_stuff_type Box2D_Stuff = {
     .playing = 1,
     .movechoice = 0,
     .plotchoice = 0,
+    .machinechoice = 0,
     .newdynamic = 1,
     .centrejoints = 0,
     .startx = 0,
@@ -70,6 +71,7 @@ void InitWorld() {
     ZB_SetWindowLimits(1, 0, 0, 239, 271);
     zb_bg[2].window = 1;
     ZB_LoadTextBg(1);
+    Tracer_Init();
 
     ResetTables();
 
@@ -86,6 +88,9 @@ void InitWorld() {
     Box2D_Stuff.centrejoints = 0;
     Box2D_Stuff.movechoice = 0;
     Box2D_Stuff.plotchoice = 0;
+    Box2D_Stuff.machinechoice = 0;
+    material_chosen = SAVE_WOOD;
+    Time_Reset();
 }
 
 void InitGround() {
@@ -143,6 +148,7 @@ static void UpdateJoints() {
 
 void UpdateAll(uint8_t full) {
     UpdateObjects();
+    Tracer_Update();
     UpdateJoints();
     // The menu bar is recomposed only on request or while the stylus was last on it.
     if (full != 0 || Stylus.y > 272)
@@ -230,7 +236,7 @@ void AppPass() {
     ZB_ResetVecto(3);
     Gui_CheckButtons();
     Gui_CheckAction();
-    if (Box2D_Stuff.playing != 0) Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
+    Time_Advance();
     UpdateAll(load_used);
     load_used = 0;
 }

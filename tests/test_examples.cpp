@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "support/support.h"
 
 namespace fs = std::filesystem;
@@ -162,12 +164,97 @@ TEST(Examples, CommittedScenesAreWhatTheScriptsMake) {
         EXPECT_TRUE(recorded == Test_ReadFile(kExamples + "/" + clip))
             << "examples/" << clip << " is not the clip make-examples records: run examples/make-examples";
     }
+    for (const char* name : {"drop", "slopes", "tracer"}) {
+        for (const char* ext : {".scn", ".gif", ".png"}) {
+            std::string file = std::string(name) + ext;
+            std::string made = Test_ReadFile(out + "/" + file);
+            EXPECT_FALSE(made.empty()) << file;
+            EXPECT_TRUE(made == Test_ReadFile(kExamples + "/" + file))
+                << "examples/" << file << " is not what make-examples makes: run examples/make-examples";
+        }
+    }
     fs::remove_all(out);
+}
+
+// The examples of materials and tracers, opened as `tumble FILE` opens them and played:
+// each shows what it is there for, and each fits in a share link of the page (the
+// scene file deflated, in URL-safe base64, after the page's address) of at most 2,000
+// characters.
+TEST(Examples, MaterialsAndTracerExamplesPlayAsTheySay) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::vector<Dump>& played)> plays;
+    };
+    const Case cases[] = {
+        {"drop",
+         [](const std::vector<Dump>& played) {
+             // Wood, rubber, metal: after landing (by frame 45) the rubber ball climbs
+             // highest, the metal one least.
+             int top[3] = {1000, 1000, 1000};
+             for (size_t d = 3; d < played.size(); d++)
+                 for (int b = 0; b < 3; b++) top[b] = std::min(top[b], played[d].objs[2 + b].y);
+             EXPECT_LT(top[1], top[0]);
+             EXPECT_LE(top[0], top[2]);
+         }},
+        {"slopes",
+         [](const std::vector<Dump>& played) {
+             // The box on wood rests on its slope; the one on ice is gone down and off it.
+             const Dump& last = played.back();
+             ASSERT_EQ(last.objs.size(), 6u);
+             EXPECT_LT(last.objs[4].x, 60);
+             EXPECT_GT(last.objs[5].x, 240);
+         }},
+        {"tracer",
+         [](const std::vector<Dump>& played) {
+             // The traced ball swings across under the pivot.
+             bool crossed = false;
+             for (const Dump& d : played) crossed = crossed || d.objs[3].x < 60;
+             EXPECT_TRUE(crossed);
+             for (const std::string& line : played.back().lines)
+                 if (line.rfind("obj 3 ", 0) == 0) EXPECT_NE(line.find(" traced"), std::string::npos) << line;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = kExamples + "/" + c.name + ".scn";
+        std::string script = "scene " + file + "\n";  // it plays from the start
+        for (int i = 0; i < 10; i++) script += "frames 15\ndump -\n";
+        int status = -1;
+        std::string out = Test_Shell("printf '" + script + "' | '" + TUMBLE_REPLAY + "' -", &status);
+        ASSERT_EQ(status, 0);
+        std::vector<Dump> played = Dumps(out);
+        ASSERT_EQ(played.size(), 10u);
+        c.plays(played);
+
+        std::string bytes = Test_ReadFile(file);
+        ASSERT_GT(bytes.size(), 3608u);
+        EXPECT_EQ(bytes[0], 2) << "a scene of materials or tracers is a version 2 file";
+        uLongf room = compressBound((uLong)bytes.size());
+        std::vector<Bytef> deflated(room);
+        z_stream z = {};
+        ASSERT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        z.next_in = (Bytef*)bytes.data();
+        z.avail_in = (uInt)bytes.size();
+        z.next_out = deflated.data();
+        z.avail_out = (uInt)room;
+        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        size_t base64 = (z.total_out * 4 + 2) / 3;
+        deflateEnd(&z);
+        // A generous page address: https, a long host and path, and "#scene=".
+        EXPECT_LE(120 + base64, 2000u);
+    }
 }
 
 TEST(Examples, EachLoadsAsBuiltAndPlaysAsItShould) {
     std::string work = TempDir();
     fs::copy(kExamples, work + "/examples");
+    // The load page lists only the scenes of the table, so that each is at its cell.
+    for (const auto& entry : fs::directory_iterator(work + "/examples")) {
+        std::string name = entry.path().filename().string();
+        bool listed = false;
+        for (const Example& e : kExamplesTable) listed = listed || name == e.file;
+        if (entry.path().extension() == ".scn" && !listed) fs::remove(entry.path());
+    }
     for (const Example& e : kExamplesTable) {
         SCOPED_TRACE(e.script);
         // The scene as its script left it just before saving.

@@ -34,8 +34,10 @@ static const char kUsage[] =
     "                   (in a window of its own)\n"
     "  XDG_RUNTIME_DIR  where the running window listens (else /tmp/tumble-UID)\n"
     "\n"
-    "keys: Enter plays or pauses; Print Screen saves a picture of the screen, and F12 or\n"
-    "Shift+Print Screen starts and stops a clip, both into the pictures folder.\n"
+    "keys: Enter plays or pauses; Up and Down make the world faster and slower (1/4,\n"
+    "1/2, normal, 2x); Right pauses it, then moves it on one step a press; Print Screen\n"
+    "saves a picture of the screen, and F12 or Shift+Print Screen starts and stops a\n"
+    "clip, both into the pictures folder.\n"
     "\n"
     "Without a display, run scripted sessions with tumble-replay SCRIPT.\n";
 

@@ -27,8 +27,11 @@ static const char usage[] =
     "  shot FILE      write the screen as a PNG\n"
     "  gif FILE N     record the next N refreshes as an animated GIF\n"
     "  dump FILE      write the scene state ('-' = standard output)\n"
+    "  speed X        the world's speed: 1, 1/2, 1/4 or 2\n"
+    "  step           one step of a paused world (pauses a playing one)\n"
     "  census FILE    write what the world holds: one line NAME COUNT a kind\n"
     "  tool NAME      choose a tool as a tap on its button does (move, box, pin, ...)\n"
+    "  material NAME  the material of the objects plotted next: wood, rubber, ice, metal\n"
     "  quit           close the window\n";
 
 static ReplayScript script;
@@ -132,6 +135,9 @@ static void RunCommands() {
         case REPLAY_CENSUS: WriteReport(command); break;
         case REPLAY_TOOL: Gui_SelectTool(command.tool); break;
         case REPLAY_QUIT: CloseWindow(); return;
+        case REPLAY_SPEED: Time_SetSpeed(command.speed); break;
+        case REPLAY_STEP: Time_Step(); break;
+        case REPLAY_MATERIAL: Gui_ChooseMaterial(command.material); break;
         }
     }
     CloseWindow();

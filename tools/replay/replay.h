@@ -20,6 +20,9 @@ enum ReplayOp {
     REPLAY_CENSUS,  // write what the world holds, by kind
     REPLAY_TOOL,    // choose a tool as a tap on its button does
     REPLAY_QUIT,    // close the window
+    REPLAY_SPEED,   // set the world's speed, as the speed button does
+    REPLAY_STEP,    // one step, as the step button does
+    REPLAY_MATERIAL,  // choose the material of the objects plotted next
 };
 
 struct ReplayCommand {
@@ -29,6 +32,8 @@ struct ReplayCommand {
     int64_t frames;       // REPLAY_FRAMES, REPLAY_GIF: at least 1
     std::string file;     // REPLAY_SHOT, REPLAY_GIF, REPLAY_DUMP, REPLAY_CENSUS ("-" = standard output)
     uint8_t tool;         // REPLAY_TOOL: the tool's id
+    uint8_t speed;        // REPLAY_SPEED: TIME_*
+    uint8_t material;     // REPLAY_MATERIAL: SAVE_WOOD ...
 };
 
 struct ReplayScript {

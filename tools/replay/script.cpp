@@ -137,6 +137,19 @@ static std::string ParseLine(const std::string& line, int32_t number, bool* runn
         std::string rest = RestOfLine(line, name);
         command.file = RestOfLine(rest.substr(0, rest.size() - words.back().size()), "");
         command.op = REPLAY_GIF;
+    } else if (name == "speed") {
+        int speed = args == 1 ? Time_SpeedByName(words[1].c_str()) : -1;
+        if (speed < 0) return "speed needs one of 1, 1/2, 1/4 or 2";
+        command.op = REPLAY_SPEED;
+        command.speed = (uint8_t)speed;
+    } else if (name == "material") {
+        int material = args == 1 ? Phy_MaterialByName(words[1].c_str()) : -1;
+        if (material < 0) return "material needs one of wood, rubber, ice or metal";
+        command.op = REPLAY_MATERIAL;
+        command.material = (uint8_t)material;
+    } else if (name == "step") {
+        if (args != 0) return "step takes no arguments";
+        command.op = REPLAY_STEP;
     } else if (name == "quit") {
         if (args != 0) return "quit takes no arguments";
         command.op = REPLAY_QUIT;
