@@ -54,53 +54,67 @@ bool libm_trig_fast(float x) {
     return a >= kTrigLow && a < kTrigHigh;
 }
 
-// x - k pi/2 with k the nearest integer to x 2/pi. pi/2 is split in two 33-bit parts
-// and a rest, so for |k| < 2^18 both k * part products are exact and the first
-// difference is exact too (the two are within a factor of two of each other).
-constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
-constexpr double kPio2Hi = 0x1.921fb544p+0;
-constexpr double kPio2Mid = 0x1.0b4611a6p-34;
-constexpr double kPio2Lo = 0x1.3198a2e037073p-69;
-constexpr double kRoundMagic = 0x1.8p52;
+// x = k pi/16 + r with k the nearest integer to x 16/pi and |r| <= pi/32. pi/16 is
+// split in two 33-bit parts and a rest, so for |k| < 2^20 both k * part products are
+// exact and the first difference is exact too (the two are within a factor of two).
+constexpr double kSixteenOverPi = 0x1.45f306dc9c883p+2;
+constexpr double kPio16Hi = 0x1.921fb544p-3;
+constexpr double kPio16Mid = 0x1.0b4611a6p-37;
+constexpr double kPio16Lo = 0x1.3198a2e037073p-72;
+constexpr double kRoundMagic = 0x1.8p52;  // adding it rounds to an integer, kept in the low bits
 
-double libm_reduce(double x, int* quadrant) {
-    double k = (x * kTwoOverPi + kRoundMagic) - kRoundMagic;
-    *quadrant = (int)(int64_t)k & 3;
-    return ((x - k * kPio2Hi) - k * kPio2Mid) - k * kPio2Lo;
+// sin(j pi/16) for j = 0..39: the sine of k pi/16 is entry k mod 32, its cosine the
+// entry eight further on. The multiples of pi/2 are exact, so that next to them the
+// result is the small polynomial term alone.
+constexpr double kSinSixteenth[40] = {
+    0x0.0p+0, 0x1.8f8b83c69a60ap-3, 0x1.87de2a6aea963p-2, 0x1.1c73b39ae68c8p-1,
+    0x1.6a09e667f3bccp-1, 0x1.a9b66290ea1a3p-1, 0x1.d906bcf328d46p-1, 0x1.f6297cff75cb0p-1,
+    0x1.0000000000000p+0, 0x1.f6297cff75cb0p-1, 0x1.d906bcf328d46p-1, 0x1.a9b66290ea1a3p-1,
+    0x1.6a09e667f3bccp-1, 0x1.1c73b39ae68c8p-1, 0x1.87de2a6aea963p-2, 0x1.8f8b83c69a60ap-3,
+    0x0.0p+0, -0x1.8f8b83c69a60ap-3, -0x1.87de2a6aea963p-2, -0x1.1c73b39ae68c8p-1,
+    -0x1.6a09e667f3bccp-1, -0x1.a9b66290ea1a3p-1, -0x1.d906bcf328d46p-1, -0x1.f6297cff75cb0p-1,
+    -0x1.0000000000000p+0, -0x1.f6297cff75cb0p-1, -0x1.d906bcf328d46p-1, -0x1.a9b66290ea1a3p-1,
+    -0x1.6a09e667f3bccp-1, -0x1.1c73b39ae68c8p-1, -0x1.87de2a6aea963p-2, -0x1.8f8b83c69a60ap-3,
+    0x0.0p+0, 0x1.8f8b83c69a60ap-3, 0x1.87de2a6aea963p-2, 0x1.1c73b39ae68c8p-1,
+    0x1.6a09e667f3bccp-1, 0x1.a9b66290ea1a3p-1, 0x1.d906bcf328d46p-1, 0x1.f6297cff75cb0p-1,
+};
+
+struct libm_angle {
+    double r, r2;
+    int j;  // k mod 32
+};
+
+libm_angle libm_reduce(double x) {
+    double big = x * kSixteenOverPi + kRoundMagic;
+    uint64_t bits;
+    std::memcpy(&bits, &big, sizeof bits);
+    double k = big - kRoundMagic;
+    double r = ((x - k * kPio16Hi) - k * kPio16Mid) - k * kPio16Lo;
+    return {r, r * r, (int)(bits & 31)};
 }
 
-// Taylor series on |r| <= pi/4 (and a little beyond, as the rounding of k allows):
-// the first term left out is under 2^-53 of the result for sine, 2^-49 for cosine.
-double libm_sin_poly(double r, double r2) {
-    double p = -1.0 / 1307674368000.0;
-    p = p * r2 + 1.0 / 6227020800.0;
-    p = p * r2 - 1.0 / 39916800.0;
-    p = p * r2 + 1.0 / 362880.0;
-    p = p * r2 - 1.0 / 5040.0;
-    p = p * r2 + 1.0 / 120.0;
-    p = p * r2 - 1.0 / 6.0;
-    return r + r * r2 * p;
+// Taylor series on |r| <= pi/32 (and a hair beyond, as the rounding of k allows): the
+// first term left out is under 2^-44 of sin r and 2^-54 of cos r.
+double libm_sin_poly(const libm_angle& a) {
+    double p = a.r2 * (-1.0 / 5040.0) + 1.0 / 120.0;
+    p = p * a.r2 - 1.0 / 6.0;
+    return a.r + a.r * a.r2 * p;
 }
 
-double libm_cos_poly(double r2) {
-    double p = -1.0 / 87178291200.0;
-    p = p * r2 + 1.0 / 479001600.0;
-    p = p * r2 - 1.0 / 3628800.0;
-    p = p * r2 + 1.0 / 40320.0;
-    p = p * r2 - 1.0 / 720.0;
-    p = p * r2 + 1.0 / 24.0;
-    return 1.0 - 0.5 * r2 + r2 * r2 * p;
+double libm_cos_poly(const libm_angle& a) {
+    double p = a.r2 * (1.0 / 40320.0) - 1.0 / 720.0;
+    p = p * a.r2 + 1.0 / 24.0;
+    p = p * a.r2 - 0.5;
+    return 1.0 + a.r2 * p;
 }
 
-// sin or cos of x from its reduced angle, by quadrant: sin(r + q pi/2) is sin r, cos r,
-// -sin r, -cos r for q = 0..3; cos is the same a quadrant later.
-double libm_by_quadrant(int q, double s, double c) {
-    switch (q & 3) {
-        case 0: return s;
-        case 1: return c;
-        case 2: return -s;
-        default: return -c;
-    }
+// sin(k pi/16 + r) and cos(k pi/16 + r) by the sum formulas.
+double libm_sin_of(const libm_angle& a, double sr, double cr) {
+    return kSinSixteenth[a.j] * cr + kSinSixteenth[a.j + 8] * sr;
+}
+
+double libm_cos_of(const libm_angle& a, double sr, double cr) {
+    return kSinSixteenth[a.j + 8] * cr - kSinSixteenth[a.j] * sr;
 }
 
 // atan(j/8) for j = 0..8, the centres of the arctangent's reduction.
@@ -150,56 +164,63 @@ bool libm_atan2_fast(float y, float x, double* out) {
     return !libm_near_half(a);
 }
 
+// The library's double functions, out of line so that the fast paths need no frame.
+[[gnu::noinline, gnu::cold]] float libm_sin_slow(float x) { return (float)std::sin((double)x); }
+[[gnu::noinline, gnu::cold]] float libm_cos_slow(float x) { return (float)std::cos((double)x); }
+[[gnu::noinline, gnu::cold]] float libm_atan2_slow(float y, float x) {
+    return (float)std::atan2((double)y, (double)x);
+}
+[[gnu::noinline, gnu::cold]] void libm_sincos_slow(float x, float* s, float* c) {
+    *s = (float)std::sin((double)x);
+    *c = (float)std::cos((double)x);
+}
+
 }  // namespace
 
 extern "C" {
 
 float sinf(float x) {
     if (libm_trig_fast(x)) {
-        int q;
-        double r = libm_reduce(x, &q);
-        double r2 = r * r;
-        double v = (q & 1) ? libm_cos_poly(r2) : libm_sin_poly(r, r2);
-        if (q & 2) v = -v;
+        libm_angle a = libm_reduce(x);
+        double v = libm_sin_of(a, libm_sin_poly(a), libm_cos_poly(a));
         if (!libm_near_half(v)) return (float)v;
     }
-    return (float)std::sin((double)x);
+    return libm_sin_slow(x);
 }
 
 float cosf(float x) {
     if (libm_trig_fast(x)) {
-        int q;
-        double r = libm_reduce(x, &q);
-        double r2 = r * r;
-        double v = (q & 1) ? libm_sin_poly(r, r2) : libm_cos_poly(r2);
-        if ((q + 1) & 2) v = -v;
+        libm_angle a = libm_reduce(x);
+        double v = libm_cos_of(a, libm_sin_poly(a), libm_cos_poly(a));
         if (!libm_near_half(v)) return (float)v;
     }
-    return (float)std::cos((double)x);
+    return libm_cos_slow(x);
 }
 
 float atan2f(float y, float x) {
     double a;
     if (libm_atan2_fast(y, x, &a)) return (float)a;
-    return (float)std::atan2((double)y, (double)x);
+    return libm_atan2_slow(y, x);
 }
 
 // Compilers join a sinf and a cosf of the same angle into one sincosf call.
 void sincosf(float x, float* s, float* c) {
+    if (libm_abs_bits(x) == 0) {  // a body that has never turned, such as every static one
+        *s = x;
+        *c = 1.0f;
+        return;
+    }
     if (libm_trig_fast(x)) {
-        int q;
-        double r = libm_reduce(x, &q);
-        double r2 = r * r;
-        double sv = libm_sin_poly(r, r2), cv = libm_cos_poly(r2);
-        double sq = libm_by_quadrant(q, sv, cv), cq = libm_by_quadrant(q + 1, sv, cv);
-        if (!libm_near_half(sq) && !libm_near_half(cq)) {
-            *s = (float)sq;
-            *c = (float)cq;
+        libm_angle a = libm_reduce(x);
+        double sr = libm_sin_poly(a), cr = libm_cos_poly(a);
+        double sv = libm_sin_of(a, sr, cr), cv = libm_cos_of(a, sr, cr);
+        if (!libm_near_half(sv) && !libm_near_half(cv)) {
+            *s = (float)sv;
+            *c = (float)cv;
             return;
         }
     }
-    *s = (float)std::sin((double)x);
-    *c = (float)std::cos((double)x);
+    libm_sincos_slow(x, s, c);
 }
 
 }  // extern "C"
