@@ -61,6 +61,7 @@ void InitWorld() {
     Box2D_Stuff.gravitysetting = 60;  // keeps gravity.y == gravitysetting / 20
     b2World* world = new b2World(gravity);
     world->SetAllowSleeping(true);
+    Phy_StepSetUp(world);
     Box2D_Stuff.world = world;
 
     // Layer 3: the frame's outlines, rods and previews. Layer 2: the menu's
@@ -256,7 +257,7 @@ void AppPass() {
     ZB_ResetVecto(3);
     Gui_CheckButtons();
     Gui_CheckAction();
-    if (Box2D_Stuff.playing != 0) Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
+    if (Box2D_Stuff.playing != 0) Phy_Step(Box2D_Stuff.world);
     UpdateAll(load_used);
     load_used = 0;
 }
