@@ -11,12 +11,18 @@
 // Contacts tell the listener when they are updated (PreSolve). Those of the ordinary
 // pass come before the first solved contact is reported (PostSolve); every update
 // after that belongs to an impact event. Past PHY_STEP_IMPACTS of them in one step,
-// each further contact that would make an event is switched off for the rest of the
-// step: its bodies stay where the ordinary solve left them, as if continuous collision
-// were off for them. Scenes that do not reach the bound step exactly as Box2D alone.
+// every contact of a moving body is switched off for the rest of the step, which ends
+// the pass: the bodies it has not reached stay where the ordinary solve left them, as
+// if continuous collision were off for them in this step. Box2D's contact update at
+// the start of the next step switches them on again. Scenes that do not reach the
+// bound step exactly as Box2D alone.
 #include "app.h"
 
 namespace {
+
+// The bodies whose contacts the pass looks at; none of them falls asleep before the
+// next step's contact update, so every contact switched off here is switched on there.
+bool Moving(const b2Body* body) { return body->IsAwake() && body->GetType() != b2_staticBody; }
 
 struct StepGuard : b2ContactListener {
     bool armed = false;     // only inside Phy_Step
@@ -26,7 +32,15 @@ struct StepGuard : b2ContactListener {
     void PreSolve(b2Contact* contact, const b2Manifold*) override {
         if (!armed || !impacts) return;
         updates += 1;
-        if (updates > PHY_STEP_IMPACTS) contact->SetEnabled(false);
+        if (updates <= PHY_STEP_IMPACTS) return;
+        // Every contact the pass could take off at once, so that its next search
+        // finds no event and ends.
+        if (updates == PHY_STEP_IMPACTS + 1) {
+            b2World* world = contact->GetFixtureA()->GetBody()->GetWorld();
+            for (b2Contact* c = world->GetContactList(); c; c = c->GetNext())
+                if (Moving(c->GetFixtureA()->GetBody()) || Moving(c->GetFixtureB()->GetBody())) c->SetEnabled(false);
+        }
+        contact->SetEnabled(false);
     }
     void PostSolve(b2Contact*, const b2ContactImpulse*) override {
         if (armed) impacts = true;
