@@ -2,6 +2,8 @@
 // and bounded in a scene of bodies wedged among overlapping static objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -67,6 +69,20 @@ protected:
         Test_StartWorld(&listener);
         ASSERT_EQ(Save_RestoreScene(280, (int32_t)records.size(), records.data(), 0, nullptr), 1);
     }
+    // Steps the loaded scene with Box2D alone: the most impact updates of one step.
+    int32_t PlainBusiest(int steps) {
+        ImpactCounter counter;
+        Box2D_Stuff.world->SetContactListener(&counter);
+        int32_t busiest = 0;
+        for (int s = 0; s < steps; s++) {
+            counter.impacts = false;
+            counter.updates = 0;
+            Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
+            busiest = std::max(busiest, counter.updates);
+        }
+        Box2D_Stuff.world->SetContactListener(nullptr);
+        return busiest;
+    }
     std::vector<box_savetype> Bodies() {
         std::vector<box_savetype> out(nboxes);
         SaveBoxes(out.data());
@@ -77,15 +93,7 @@ protected:
 TEST_F(Step, BelowTheBoundStepsAsBox2DAlone) {
     const int kSteps = 120;
     Load(FallingScene());
-    ImpactCounter counter;
-    Box2D_Stuff.world->SetContactListener(&counter);
-    int32_t busiest = 0;
-    for (int s = 0; s < kSteps; s++) {
-        counter.impacts = false;
-        counter.updates = 0;
-        Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
-        busiest = std::max(busiest, counter.updates);
-    }
+    int32_t busiest = PlainBusiest(kSteps);
     ASSERT_GT(busiest, 0) << "the scene must have impact events";
     ASSERT_LE(busiest, PHY_STEP_IMPACTS);
     std::vector<box_savetype> plain = Bodies();
@@ -104,16 +112,7 @@ TEST_F(Step, BelowTheBoundStepsAsBox2DAlone) {
 TEST_F(Step, WedgedBodiesAreBounded) {
     const int kSteps = 10;
     Load(WedgedScene());
-    ImpactCounter counter;
-    Box2D_Stuff.world->SetContactListener(&counter);
-    int32_t plain = 0;
-    for (int s = 0; s < kSteps; s++) {
-        counter.impacts = false;
-        counter.updates = 0;
-        Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
-        plain = std::max(plain, counter.updates);
-    }
-    EXPECT_GT(plain, 4 * PHY_STEP_IMPACTS);
+    EXPECT_GT(PlainBusiest(kSteps), 4 * PHY_STEP_IMPACTS);
 
     Load(WedgedScene());
     for (int s = 0; s < kSteps; s++) {
