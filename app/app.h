@@ -182,19 +182,23 @@ bool Phy_IsListed(int16_t index);
 // A circle centred at (x, y) pixels of radius r (below 2 raised to 2); refused
 // (result -1) like a box. Returns the new object's index.
 int16_t Phy_CreateCircle(b2World* world, uint8_t dynamic, float x, float y, float r);
-
-// The world's step of one frame (Step.cpp), its contact updates for impact events
-// bounded per step (the busiest scene of the tests and benchmarks needs 13); Phy_StepSetUp
-// gives a new world the listener that counts them, Phy_StepImpacts the last step's
-// count, those refused included.
-#define PHY_STEP_IMPACTS 1000
-void Phy_StepSetUp(b2World* world);
-void Phy_Step(b2World* world);
-int32_t Phy_StepImpacts();
 // Reads a listed circle back from its body, draws it and applies the field test.
 void Phy_UpdateCircle(uint8_t index);
 // Outline and a cross of two spokes turned by `angle`, in vector layer 3.
 void ShowCircle(int16_t x, int16_t y, int16_t r, uint16_t angle, uint16_t colour);
+
+// ---------------------------------------------------------------------------------
+// The world's step (Step.cpp)
+// ---------------------------------------------------------------------------------
+
+// One frame's step, its contact updates for impact events bounded per step (the
+// busiest scene of the tests and benchmarks needs 13). Phy_StepSetUp gives a new world
+// the listener that counts them; Phy_StepImpacts is the last step's count, those
+// refused included.
+#define PHY_STEP_IMPACTS 1000
+void Phy_StepSetUp(b2World* world);
+void Phy_Step(b2World* world);
+int32_t Phy_StepImpacts();
 
 // ---------------------------------------------------------------------------------
 // Menu bar, tabs, buttons and action dispatch (GUI_Sprites.cpp)
