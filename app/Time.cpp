@@ -28,7 +28,7 @@ static time_pose poses[MAX_BOXES];
 // ---------------------------------------------------------------------------------
 
 static void StepWorld() {
-    Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
+    Phy_Step(Box2D_Stuff.world);
 }
 
 static void KeepPoses(bool after) {

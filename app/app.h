@@ -449,6 +449,19 @@ void Tracer_Update();
 int32_t Tracer_Points(int16_t index);
 
 // ---------------------------------------------------------------------------------
+// The world's step (Step.cpp)
+// ---------------------------------------------------------------------------------
+
+// One frame's step, its contact updates for impact events bounded per step (the
+// busiest scene of the tests and benchmarks needs 13). Phy_StepSetUp gives a new world
+// the listener that counts them; Phy_StepImpacts is the last step's count, those
+// refused included.
+#define PHY_STEP_IMPACTS 1000
+void Phy_StepSetUp(b2World* world);
+void Phy_Step(b2World* world);
+int32_t Phy_StepImpacts();
+
+// ---------------------------------------------------------------------------------
 // Menu bar, tabs, buttons and action dispatch (GUI_Sprites.cpp)
 // ---------------------------------------------------------------------------------
 //

@@ -62,6 +62,7 @@ void InitWorld() {
     Box2D_Stuff.gravitysetting = 60;  // keeps gravity.y == gravitysetting / 20
     b2World* world = new b2World(gravity);
     world->SetAllowSleeping(true);
+    Phy_StepSetUp(world);
     Box2D_Stuff.world = world;
 
     // Layer 3: the frame's outlines, rods and previews. Layer 2: the menu's

@@ -76,6 +76,13 @@ row("Cairo, same outlines, antialiased", fmt_time(aa), ratio(aa, scene), "× our
 row("Cairo, same outlines, ANTIALIAS_NONE", fmt_time(none), ratio(none, scene), "× our full scene (goal > 1)")
 frame = ns("BM_FrameFullScene/iterations:300/repeats:1")
 row("whole frame, full scene playing", fmt_time(frame), f"{frame / 33.333e6 * 100:.2f}%" if frame else "n/a", "of a 33.3 ms frame")
+# The costliest kind of drawn scene: its mean frame and its slowest one.
+worst = runs.get("BM_FrameWorstScene/iterations:300/repeats:1")
+if worst:
+    mean = ns("BM_FrameWorstScene/iterations:300/repeats:1")
+    row("whole frame, worst drawn scene playing", fmt_time(mean), f"{mean / 33.333e6 * 100:.1f}%", "of a 33.3 ms frame")
+    slowest = worst["slowest_ms"] * 1e6
+    row("  its slowest frame", fmt_time(slowest), f"{slowest / 33.333e6 * 100:.1f}%", "of a 33.3 ms frame (goal ≤ 100%)")
 # The clip encoder: one frame's share of a 300-frame clip, against the frame slot.
 for name, what in (("BM_ClipFullScene", "clip encoder, a frame of the full scene"),
                    ("BM_ClipNoise", "clip encoder, worst frame (all changed, quantised)")):
@@ -111,7 +118,7 @@ if web:
     native_frame = ms("native_frame_ms")
     row("frame, full scene, native tumble-replay", fmt_time(native_frame), "1.00", "the native build")
     row("frame, full scene, in Chromium", fmt_time(ms("web_frame_ms")), ratio(ms("web_frame_ms"), native_frame),
-        "× native (goal ≤ 2)")
+        "× native (goal ≤ 1.5)")
     if "web_clip_frame_ms" in web:
         row("frame, full scene, in Chromium, recording a clip", fmt_time(ms("web_clip_frame_ms")),
             f"{web['web_clip_frame_ms'] / (1000 / 30) * 100:.0f}%", "of the 33.3 ms frame slot")
@@ -132,11 +139,24 @@ cg = pairs(os.path.join(out, "callgrind.txt"))
 if cg:
     budget = 400e6 / 30
     f = cg["frame_instructions"]
-    row("instructions per frame (callgrind)", f"{f / 1e6:.2f} M", f"{f / budget * 100:.1f}%", "of 13.3 M cycles (goal < 25%)")
+    row("instructions per frame (callgrind)", f"{f / 1e6:.2f} M", f"{f / budget * 100:.1f}%",
+        "of 13.3 M cycles (goal ≤ 2.2 M)")
     for key, what in (("physics", "  physics step"), ("update", "  UpdateAll"), ("compose", "  composition"),
                       ("other", "  tools, refresh, input")):
         v = cg[key + "_instructions"]
         row(what, f"{v / 1e6:.2f} M", f"{v / f * 100:.0f}%", "of the frame")
+    if "math_instructions" in cg:
+        m = cg["math_instructions"]
+        row("  by part: float math (in the step)", f"{m / 1e6:.2f} M", f"{m / f * 100:.0f}%",
+            f"of the frame; {cg['math_calls']:.0f} calls, {cg['math_per_call']:.0f} a call "
+            f"(the C library's float sincosf: {cg['floor_per_call']:.0f})")
+        for key, what in (("vector", "  by part: building the vector lists (in UpdateAll)"),
+                          ("present", "  by part: presenting")):
+            v = cg[key + "_instructions"]
+            row(what, f"{v / 1e6:.2f} M", f"{v / f * 100:.0f}%", "of the frame")
+        own = cg["own_instructions"]
+        row("the program's own share", f"{own / 1e6:.2f} M", f"{own / f * 100:.0f}%",
+            "of the frame: all but Box2D's own work, math above its floor (goal ≤ 0.6 M)")
     row("start-up and scene building", f"{cg['startup_instructions'] / 1e6:.0f} M", "", "instructions, not counted")
 win = pairs(os.path.join(out, "window.txt"))
 if win:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -647,6 +648,39 @@ TEST_F(Vecto, ResetEmptiesAndKeepsLayer) {
     EXPECT_TRUE(Changed().empty());
     zb_vectObject* o = ZB_VectoAddLine(3, 0, 0, 1, 1, kWhite, 32);
     EXPECT_EQ(List(3), std::vector<zb_vectObject*>{o});
+}
+
+// A layer rebuilt every frame, as the world's outlines are, takes back the records the
+// frame before gave up, deleted ones included, and asks the heap for nothing more.
+TEST_F(Vecto, RebuiltLayerReusesItsRecords) {
+    const int kLines = 1000, kFrames = 5;
+    ZB_LoadVectoBg(3);
+    // Room for every record's address, taken before the heap is watched.
+    std::vector<std::vector<zb_vectObject*>> frames(kFrames + 1, std::vector<zb_vectObject*>(kLines));
+    std::vector<zb_vectObject*> deleted(kFrames), added(kFrames);
+    auto build = [&](std::vector<zb_vectObject*>& out) {
+        for (int i = 0; i < kLines; i++) out[i] = ZB_VectoAddLine(3, i % 240, 0, i % 240, 10, kWhite, 32);
+    };
+    build(frames[0]);
+    ZB_ResetVecto(3);
+    size_t heap = mallinfo2().uordblks;
+    for (int f = 1; f <= kFrames; f++) {
+        build(frames[f]);
+        deleted[f - 1] = frames[f][f * 7];
+        ZB_VectoDelete(deleted[f - 1]);
+        added[f - 1] = ZB_VectoAddLine(3, 0, 0, 1, 1, kWhite, 32);
+        ZB_ResetVecto(3);
+    }
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_EQ(mallinfo2().uordblks, heap);
+#endif
+    std::set<zb_vectObject*> first(frames[0].begin(), frames[0].end());
+    ASSERT_EQ(first.size(), (size_t)kLines);
+    ASSERT_EQ(first.count(nullptr), 0u);
+    for (int f = 1; f <= kFrames; f++) {
+        EXPECT_EQ(std::set<zb_vectObject*>(frames[f].begin(), frames[f].end()), first) << "frame " << f;
+        EXPECT_EQ(added[f - 1], deleted[f - 1]) << "frame " << f;
+    }
 }
 
 // The effective opacity is floor(layer alpha * object alpha / 32); 0 skips.

@@ -16,10 +16,45 @@ struct zb_vectoends {
 };
 static zb_vectoends zb_vectoend[ZB_NBG];
 
+// The records come from a pool: blocks taken from the heap as the lists grow and kept
+// for good, their free records on one list. A layer rebuilt every frame thus takes
+// back the records it gave up the frame before, and a steady frame calls no allocator.
+// The table of blocks keeps every block reachable (and bounds the pool: 1,048,576
+// records; past that a new record is refused as an empty heap would refuse it).
+static const int32_t ZB_VECTOBLOCK = 256;
+static const int32_t ZB_VECTOBLOCKS = 4096;
+static zb_vectObject* zb_vectoblock[ZB_VECTOBLOCKS];
+static int32_t zb_vectoblocks = 0;
+static zb_vectObject* zb_vectospare = nullptr;
+
+static bool zb_vectogrow() {
+    if (zb_vectoblocks >= ZB_VECTOBLOCKS) return false;
+    zb_vectObject* block = (zb_vectObject*)std::malloc(sizeof(zb_vectObject) * ZB_VECTOBLOCK);
+    if (!block) return false;
+    zb_vectoblock[zb_vectoblocks++] = block;
+    for (int32_t k = ZB_VECTOBLOCK - 1; k >= 0; k--) {
+        block[k].next = zb_vectospare;
+        zb_vectospare = &block[k];
+    }
+    return true;
+}
+
+static zb_vectObject* zb_vectotake() {
+    if (!zb_vectospare && !zb_vectogrow()) return nullptr;
+    zb_vectObject* o = zb_vectospare;
+    zb_vectospare = o->next;
+    return o;
+}
+
+static void zb_vectogive(zb_vectObject* o) {
+    o->next = zb_vectospare;
+    zb_vectospare = o;
+}
+
 static void zb_vectofree(zb_vectObject* o) {
     while (o) {
         zb_vectObject* next = o->next;
-        std::free(o);
+        zb_vectogive(o);
         o = next;
     }
 }
@@ -49,7 +84,7 @@ void ZB_LoadVectoBg(uint8_t layer) {
 
 // Null, with the list unchanged, if the record cannot be allocated.
 zb_vectObject* ZB_VectoNew(uint8_t layer) {
-    zb_vectObject* o = (zb_vectObject*)std::malloc(sizeof(zb_vectObject));
+    zb_vectObject* o = zb_vectotake();
     if (!o) return nullptr;
     o->next = nullptr;
     zb_vectObject* last = zb_bg[layer].vecto;
@@ -145,7 +180,7 @@ void ZB_VectoDelete(zb_vectObject* o) {
         zb_vectoend[l].head = zb_bg[l].vecto;
         if (zb_vectoend[l].tail == o) zb_vectoend[l].tail = o->prev;
     }
-    std::free(o);
+    zb_vectogive(o);
 }
 
 void zb_DoVect(uint8_t layer) {
