@@ -16,8 +16,14 @@ void Dump_Write(FILE* out, int64_t frame) {
     fprintf(out, "objects %d\n", nboxes);
     for (int32_t p = 0; p < nboxes; p++) {
         const box_type& b = boxes[boxindex[p]];
-        fprintf(out, "obj %d %d %d %d %d %d %d %d %d %d %d\n", p, boxindex[p], b.state, b.kind, b.dynamic, b.x,
-                b.y, b.w, b.h, b.angle, b.jointcount);
+        fprintf(out, "obj %d %d %d %d %d %d %d %d %d %d %d", p, boxindex[p], b.state, b.kind, b.dynamic, b.x, b.y,
+                b.w, b.h, b.angle, b.jointcount);
+        // A polygon's outline follows: its vertex count, then each vertex from the centre.
+        if (b.kind == KIND_POLYGON) {
+            fprintf(out, " %d", b.nvertex);
+            for (int32_t k = 0; k < b.nvertex; k++) fprintf(out, " %d %d", b.vertex[k].x, b.vertex[k].y);
+        }
+        fputc('\n', out);
     }
 
     fprintf(out, "joints %d\n", njoints);

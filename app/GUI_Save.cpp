@@ -202,11 +202,12 @@ void CreateMini(int16_t) {
 // ---------------------------------------------------------------------------------
 
 int Save_CaptureScene() {
-    save.version = 1;
     save.gravitysetting = Box2D_Stuff.gravitysetting;
     if (!Save_CaptureRecords(&save.boxdata, &save.jointdata)) return 0;
     save.nbox = (uint16_t)nboxes;
     save.njoint = njoints;
+    // The first version for every scene it can hold, so that those keep their bytes.
+    save.version = Save_VersionFor(save.nbox, save.boxdata, save.njoint, save.jointdata);
     CreateMini(0);
     return 1;
 }

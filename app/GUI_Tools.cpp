@@ -24,6 +24,8 @@ const tool_type tools[] = {
     {TOOL_CIRCLE, "circle", MENU_PLOT, 22, 36, &asset_menu_plot, 2, &button_texts[8], Gui_PlotCircle, OPTION_NATURE},
     {TOOL_CLONE, "clone", MENU_PLOT, 23, 60, &asset_menu_plot, 4, &button_texts[10], Gui_PlotClone, 0},
     {TOOL_PIN, "pin", MENU_PLOT, 24, 84, &asset_menu_plot, 6, &button_texts[12], Gui_PlotJoint, OPTION_CENTRE},
+    {TOOL_POLYGON, "polygon", MENU_PLOT, 25, 108, &asset_menu_polygon, 0, polygon_plot_text, Gui_PlotPolygon,
+     OPTION_NATURE},
     {TOOL_NONE, nullptr, MENU_SAVE, 31, 12, &asset_menu_save, 0, &button_texts[14], Gui_ClearWorld, 0},
     {TOOL_NONE, nullptr, MENU_SAVE, 32, 36, &asset_menu_save, 2, &button_texts[16], Gui_Save, 0},
     {TOOL_NONE, nullptr, MENU_SAVE, 33, 60, &asset_menu_save, 4, &button_texts[18], Gui_Load, 0},

@@ -1,7 +1,7 @@
 // The kind tables: which row each object and joint kind number stands for.
 #include "app.h"
 
-const object_kind* const object_kinds[KIND_COUNT] = {&box_kind, &circle_kind};
+const object_kind* const object_kinds[KIND_COUNT] = {&box_kind, &circle_kind, &polygon_kind};
 const joint_kind* const joint_kinds[JOINT_KIND_COUNT] = {&pin_kind, &rod_kind};
 
 const object_kind* Obj_Kind(uint8_t kind) {
@@ -9,7 +9,7 @@ const object_kind* Obj_Kind(uint8_t kind) {
 }
 
 const object_kind* Obj_RecordKind(uint8_t kind) {
-    return kind == KIND_BOX ? &box_kind : &circle_kind;
+    return kind == KIND_BOX ? &box_kind : kind == KIND_POLYGON ? &polygon_kind : &circle_kind;
 }
 
 const joint_kind* Joint_Kind(uint8_t kind) {

@@ -24,9 +24,13 @@ struct point_type {
     int32_t x, y;
 };
 
+struct offset_type {
+    int16_t x, y;
+};
+
 struct box_type {
     uint8_t state;      // 0 free, 1 live, 2 marked for destruction
-    uint8_t kind;       // its row of object_kinds: KIND_BOX, KIND_CIRCLE
+    uint8_t kind;       // its row of object_kinds: KIND_BOX, KIND_CIRCLE, KIND_POLYGON
     uint8_t dynamic;    // 1 dynamic, 0 static; also the index into colors
     int32_t x, y;       // centre in pixels
     int32_t w;          // box: half-width; circle: radius
@@ -36,10 +40,9 @@ struct box_type {
     point_type corner[4];
     b2Body* body;
     uint8_t jointcount; // joints ever attached; while nonzero the body is kept awake
-};
-
-struct offset_type {
-    int16_t x, y;
+    uint8_t nvertex;    // polygon: outline vertices, 3..16
+    offset_type vertex[16];   // polygon: the outline in pixels from the centre, in its own axes
+    point_type outline[16];   // polygon: the outline on the screen at the last update
 };
 
 struct joint_type {
@@ -189,6 +192,24 @@ void Phy_UpdateCircle(uint8_t index);
 void ShowCircle(int16_t x, int16_t y, int16_t r, uint16_t angle, uint16_t colour);
 
 // ---------------------------------------------------------------------------------
+// Polygon objects (Polygons.cpp)
+// ---------------------------------------------------------------------------------
+
+// A polygon whose body origin is at (x, y) pixels, with the outline `vertex` (pixels
+// from the origin, in the body's own axes) and an angle in 512ths; one fixture per
+// convex piece of the outline's split. Refused (result -1) like a box, and when the
+// outline makes no shape (Poly_Check).
+int16_t Phy_CreatePolygon(b2World* world, uint8_t dynamic, float x, float y, uint8_t nvertex,
+                          const offset_type* vertex, float angle);
+// Reads a listed polygon back from its body, draws its outline and applies the field test.
+void Phy_UpdatePolygon(uint8_t index);
+// The outline of a polygon centred at (X, Y), in 8.8 fixed point, turned by `angle`.
+void Phy_PolygonOutline(int32_t X, int32_t Y, uint8_t nvertex, const offset_type* vertex, int32_t angle,
+                        point_type* outline);
+// The closed outline through n points, in vector layer 3.
+void ShowPolygon(const point_type* outline, uint8_t n, uint16_t colour);
+
+// ---------------------------------------------------------------------------------
 // Object and joint kinds (Kinds.cpp; each row in the file of its kind)
 // ---------------------------------------------------------------------------------
 //
@@ -198,7 +219,7 @@ void ShowCircle(int16_t x, int16_t y, int16_t r, uint16_t angle, uint16_t colour
 struct box_savetype;
 struct joint_savetype;
 
-enum { KIND_BOX = 0, KIND_CIRCLE = 1, KIND_COUNT };
+enum { KIND_BOX = 0, KIND_CIRCLE = 1, KIND_POLYGON = 2, KIND_COUNT };
 
 struct object_kind {
     const char* name;  // as scripts and the census name it
@@ -222,15 +243,19 @@ struct object_kind {
 
 extern const object_kind box_kind;     // Boxes.cpp
 extern const object_kind circle_kind;  // Circles.cpp
+extern const object_kind polygon_kind; // Polygons.cpp
 extern const object_kind* const object_kinds[KIND_COUNT];
 
 // The row of an object's kind, or null for a number that names none.
 const object_kind* Obj_Kind(uint8_t kind);
-// The row a scene record's kind byte stands for: 0 a box, any other value a circle,
-// as files of versions 0 and 1 have always been read.
+// The row a scene record's kind byte stands for: 0 a box, KIND_POLYGON a polygon, any
+// other value a circle (files of versions 0 and 1 know no polygons: their reader makes
+// every kind but 0 a circle first).
 const object_kind* Obj_RecordKind(uint8_t kind);
 
 enum { JOINT_PIN = 0, JOINT_ROD = 1, JOINT_KIND_COUNT };
+// The further joint kinds a scene file can hold (docs/scene-format.md).
+enum { JOINT_SPRING = 2, JOINT_ROPE = 3, JOINT_WELD = 4 };
 
 // Where a new joint holds its bodies: world points in metres, or, when `local`, the
 // points in each body's own frame (a pin then keeps a reference angle of 0).
@@ -273,7 +298,8 @@ void Joint_PlacePin(int32_t n, b2Vec2 anchor);
 struct ZB_EmbeddedFile;
 
 enum { TOOL_NONE = 0, TOOL_MOVE = 1, TOOL_ANGLE = 2, TOOL_DELETE = 3,
-       TOOL_BOX = 10, TOOL_CIRCLE = 11, TOOL_CLONE = 12, TOOL_PIN = 13 };
+       TOOL_BOX = 10, TOOL_CIRCLE = 11, TOOL_CLONE = 12, TOOL_PIN = 13,
+       TOOL_POLYGON = 14 };
 enum { MENU_MOVE = 0, MENU_PLOT = 1, MENU_SAVE = 2, MENU_TABS };  // the dump's MENUSHOWN
 
 // The switches shown beside the tabs while a tool that has them is chosen.
@@ -401,6 +427,12 @@ void Gui_EndStaleDrag();
 void Gui_PlotBox();
 void Gui_PlotCircle();
 void Gui_PlotClone();
+// Polygon Plot: the stroke previewed while held, one polygon at the release.
+void Gui_PlotPolygon();
+extern const char* const polygon_plot_text[2];  // its title and description, shown when held
+// The polygon a stroke of screen points makes, or -1 with the reason told on the bar.
+struct poly_point;
+int16_t Gui_MakePolygon(const poly_point* points, int32_t n, uint8_t dynamic);
 // Pin / Joint: a tap makes a pin, a slide from an object a rod.
 void Gui_PlotJoint();
 // Called at the release; each makes at most one joint (none when 100 rows are used).
@@ -428,26 +460,42 @@ void Gui_ShowPin(int32_t sprite, int32_t x, int32_t y);
 #define SAVE_JOINTSIZE 24        // bytes of a joint record
 #define SAVE_MINIPIXELS 1800     // 40 x 45 miniature
 #define SAVE_HEADERSIZE 3602     // version word and miniature
-#define SAVE_MAXFILE (3608 + SAVE_BOXSIZE * MAX_BOXES + SAVE_JOINTSIZE * MAX_JOINTS)
+#define SAVE_MAXFILE1 (3608 + SAVE_BOXSIZE * MAX_BOXES + SAVE_JOINTSIZE * MAX_JOINTS)
+#define SAVE_MAXFILE (SAVE_MAXFILE1 > SAVE_MAXFILE2 ? SAVE_MAXFILE1 : SAVE_MAXFILE2)
 #define SAVE_NFILES 128          // names a listing keeps
 #define SAVE_NAMELEN 512
 
+#define SAVE_MAXVERTICES 16      // outline vertices of a polygon
+#define SAVE_MOTORSETTINGS 2     // a pin's motor: -2..2, 0 off
+
+// Materials; wood is the only one a version 1 file holds.
+enum { SAVE_WOOD = 0, SAVE_RUBBER = 1, SAVE_ICE = 2, SAVE_METAL = 3, SAVE_NMATERIALS = 4 };
+
 struct box_savetype {
-    uint8_t kind;       // 0 box, anything else circle
+    uint8_t kind;       // KIND_BOX, KIND_CIRCLE, KIND_POLYGON
     uint8_t dynamic;
     float x, y;         // body position, pixels
-    float w, h;         // half-sizes (radius), pixels
+    float w, h;         // half-sizes (radius), pixels; a polygon's half extents
     float angle;        // radians
     float vx, vy;       // metres per second
     float vangle;       // radians per second
+    uint8_t material;   // SAVE_WOOD ...
+    uint8_t traced;     // 1 when the object leaves a trail
+    uint8_t nvertex;    // polygon: 3..16 outline vertices
+    offset_type vertex[SAVE_MAXVERTICES];  // polygon: pixels from the body's origin, in its own axes
 };
 
 struct joint_savetype {
-    uint8_t kind;       // 0 pin (revolute), otherwise rod (distance)
+    uint8_t kind;       // JOINT_PIN ... JOINT_WELD
     int16_t object1;    // list positions; 0 = the anchor (fastened to the background)
     int16_t object2;
     b2Vec2 anchor1;     // world coordinates, metres
-    b2Vec2 anchor2;     // rods only; zero for a pin
+    b2Vec2 anchor2;     // rods, springs, ropes; zero for a pin or a weld
+    int8_t motor;       // pin: motor setting -2..2, 0 = no motor
+    float length;       // spring: rest length; rope: greatest length (metres)
+    float stiffness;    // spring: N/m
+    float damping;      // spring: N s/m
+    float refangle;     // weld: the second body's angle less the first's (radians)
 };
 
 struct save_type {
@@ -524,6 +572,25 @@ void Save_Encode(const save_type* s, uint8_t* out);
 int Save_Parse(const uint8_t* data, size_t size, save_type* out);
 // Releases the arrays of a save record and nulls them.
 void Save_Free(save_type* s);
+
+// The second file version (SceneFile2.cpp; docs/scene-format.md): a record stream
+// after the version 1 head, each record naming its kind and its length.
+#define SAVE_TAG2 "TMBL"          // four bytes after the counts, for file managers
+#define SAVE_HEAD2 3612           // version, miniature, gravity, N, M, tag
+#define SAVE_RECORDHEAD 4         // u16 kind, u16 length
+#define SAVE_MAXFILE2 (SAVE_HEAD2 + (SAVE_RECORDHEAD + 32 + 4 * SAVE_MAXVERTICES) * (MAX_BOXES - 1) + \
+                       (SAVE_RECORDHEAD + 32) * MAX_JOINTS)
+// The version a scene's records need: 2 when one of them holds something version 1
+// cannot say (a polygon, a motor, a spring, a rope, a weld, a material, a trail), else 1.
+uint16_t Save_VersionFor(int32_t nbox, const box_savetype* boxdata, int32_t njoint, const joint_savetype* jointdata);
+size_t Save_FileSize2(const save_type* s);
+void Save_Encode2(const save_type* s, uint8_t* out);
+// The rest of a version 2 image after its version word, into *out; 1 when complete
+// and every record is known, of its kind's length and within range.
+int Loadv2(const uint8_t* data, size_t size, save_type* out);
+// The range checks of a record that both versions and the undo history share.
+bool Save_BoxIsSound(const box_savetype& b);
+bool Save_JointIsSound(const joint_savetype& j, int32_t nbox);
 
 // ---------------------------------------------------------------------------------
 // The scene as text (Dump.cpp)

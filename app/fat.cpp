@@ -16,6 +16,7 @@
 
 #include "app.h"
 #include "platform.h"
+#include "SaveBytes.h"
 
 save_type save;
 char filenames[SAVE_NFILES][SAVE_NAMELEN];
@@ -31,6 +32,8 @@ static const float MAX_SCENE_POSITION = PHY_MAX_POSITION;  // pixels
 static const float MAX_SCENE_ANCHOR = PHY_MAX_POSITION / (float)PIXELS_PER_METRE;  // metres
 static const float MAX_SCENE_ANGLE = PHY_MAX_ANGLE;  // radians: whatever a live body may hold
 static const float MAX_SCENE_SPEED = 10000.0f;     // m/s and rad/s
+static const float MAX_SCENE_LENGTH = 2.0f * MAX_SCENE_ANCHOR;  // metres: across the whole field
+static const float MAX_SCENE_STIFFNESS = 1.0e7f;   // N/m and N s/m
 
 // ---------------------------------------------------------------------------------
 // The file layer
@@ -78,34 +81,6 @@ void* (*save_alloc)(size_t count, size_t size) = calloc;
 // Records as bytes
 // ---------------------------------------------------------------------------------
 
-static void Put16(uint8_t* p, uint16_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-}
-
-static void Put32(uint8_t* p, uint32_t v) {
-    for (int k = 0; k < 4; k++) p[k] = (uint8_t)(v >> (8 * k));
-}
-
-static void PutFloat(uint8_t* p, float f) {
-    uint32_t v;
-    memcpy(&v, &f, 4);
-    Put32(p, v);
-}
-
-static uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-
-static uint32_t Get32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-static float GetFloat(const uint8_t* p) {
-    uint32_t v = Get32(p);
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
-}
-
 void Save_PutBox(uint8_t out[SAVE_BOXSIZE], const box_savetype& box) {
     memset(out, 0, SAVE_BOXSIZE);
     out[0] = box.kind;
@@ -115,7 +90,7 @@ void Save_PutBox(uint8_t out[SAVE_BOXSIZE], const box_savetype& box) {
 }
 
 box_savetype Save_GetBox(const uint8_t in[SAVE_BOXSIZE]) {
-    box_savetype box;
+    box_savetype box = {};
     box.kind = in[0];
     box.dynamic = in[1];
     box.x = GetFloat(in + 4);
@@ -152,7 +127,7 @@ void Save_PutJoint(uint8_t out[SAVE_JOINTSIZE], const joint_savetype& joint) {
 }
 
 joint_savetype Save_GetJoint(const uint8_t in[SAVE_JOINTSIZE]) {
-    joint_savetype joint;
+    joint_savetype joint = {};
     joint.kind = in[0];
     joint.object1 = (int16_t)Get16(in + 2);
     joint.object2 = (int16_t)Get16(in + 4);
@@ -221,16 +196,31 @@ void SaveJoints(joint_savetype* dest) {
 
 static bool Within(float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
 
-static bool BoxIsSound(const box_savetype& b) {
+bool Save_BoxIsSound(const box_savetype& b) {
+    if (b.material >= SAVE_NMATERIALS || b.traced > 1) return false;
     bool h_ok = Obj_RecordKind(b.kind)->sound(b);
     return Within(b.x, MAX_SCENE_POSITION) && Within(b.y, MAX_SCENE_POSITION) && Within(b.w, PHY_MAX_HALFSIZE) &&
            h_ok && Within(b.angle, MAX_SCENE_ANGLE) && Within(b.vx, MAX_SCENE_SPEED) &&
            Within(b.vy, MAX_SCENE_SPEED) && Within(b.vangle, MAX_SCENE_SPEED);
 }
 
-static bool JointIsSound(const joint_savetype& j, int32_t nbox) {
+// The values a joint of each kind uses; the others must be zero.
+static bool JointParametersSound(const joint_savetype& j) {
+    bool length = j.kind == JOINT_SPRING || j.kind == JOINT_ROPE;
+    bool spring = j.kind == JOINT_SPRING;
+    if (j.motor < -SAVE_MOTORSETTINGS || j.motor > SAVE_MOTORSETTINGS || (j.kind != JOINT_PIN && j.motor != 0))
+        return false;
+    if (length ? !(Within(j.length, MAX_SCENE_LENGTH) && j.length > 0.0f) : j.length != 0.0f) return false;
+    if (spring ? !(Within(j.stiffness, MAX_SCENE_STIFFNESS) && j.stiffness >= 0.0f) : j.stiffness != 0.0f)
+        return false;
+    if (spring ? !(Within(j.damping, MAX_SCENE_STIFFNESS) && j.damping >= 0.0f) : j.damping != 0.0f) return false;
+    return j.kind == JOINT_WELD ? Within(j.refangle, MAX_SCENE_ANGLE) : j.refangle == 0.0f;
+}
+
+bool Save_JointIsSound(const joint_savetype& j, int32_t nbox) {
     if (j.object1 < 0 || j.object1 >= nbox || j.object2 < 0 || j.object2 >= nbox) return false;
     if (j.object1 == j.object2) return false;  // Box2D cannot join a body to itself
+    if (!JointParametersSound(j)) return false;
     return Within(j.anchor1.x, MAX_SCENE_ANCHOR) && Within(j.anchor1.y, MAX_SCENE_ANCHOR) &&
            Within(j.anchor2.x, MAX_SCENE_ANCHOR) && Within(j.anchor2.y, MAX_SCENE_ANCHOR);
 }
@@ -239,9 +229,9 @@ int Save_CheckScene(int32_t nbox, const box_savetype* boxdata, int32_t njoint, c
     if (nbox < 0 || nbox > MAX_BOXES || njoint < 0 || njoint > MAX_JOINTS) return 0;
     if ((nbox > 1 && !boxdata) || (njoint > 0 && !jointdata)) return 0;
     for (int32_t i = 1; i < nbox; i++)
-        if (!BoxIsSound(boxdata[i])) return 0;
+        if (!Save_BoxIsSound(boxdata[i])) return 0;
     for (int32_t k = 0; k < njoint; k++)
-        if (!JointIsSound(jointdata[k], nbox)) return 0;
+        if (!Save_JointIsSound(jointdata[k], nbox)) return 0;
     return 1;
 }
 
@@ -270,6 +260,8 @@ void LoadJoints(int16_t count, const joint_savetype* src) {
     b2World* world = Box2D_Stuff.world;
     for (int32_t k = 0; k < count; k++) {
         const joint_savetype& r = src[k];
+        // Springs, ropes and welds are built by code of their own; pins and rods here.
+        if (r.kind >= JOINT_SPRING && r.kind <= JOINT_WELD) continue;
         // Positions name objects of the rebuilt list; one that failed to appear is skipped.
         if (r.object1 >= nboxes || r.object2 >= nboxes || njoints >= MAX_JOINTS) continue;
         int16_t a = boxindex[r.object1], b = boxindex[r.object2];
@@ -325,10 +317,15 @@ void Save_Free(save_type* s) {
 }
 
 size_t Save_FileSize(const save_type* s) {
+    if (s->version == 2) return Save_FileSize2(s);
     return 3608 + (size_t)SAVE_BOXSIZE * s->nbox + (size_t)SAVE_JOINTSIZE * s->njoint;
 }
 
 void Save_Encode(const save_type* s, uint8_t* out) {
+    if (s->version == 2) {
+        Save_Encode2(s, out);
+        return;
+    }
     Put16(out, s->version);
     for (int k = 0; k < SAVE_MINIPIXELS; k++) Put16(out + 2 + 2 * k, s->mini[k]);
     Put16(out + 3602, (uint16_t)s->gravitysetting);
@@ -338,29 +335,6 @@ void Save_Encode(const save_type* s, uint8_t* out) {
     Put16(p, s->njoint);
     p += 2;
     for (int32_t k = 0; k < s->njoint; k++, p += SAVE_JOINTSIZE) Save_PutJoint(p, s->jointdata[k]);
-}
-
-// Reads the fields of an image in order; any read past its end marks it damaged.
-struct fat_reader {
-    const uint8_t* p;
-    size_t left;
-    bool ok;
-};
-
-static const uint8_t* Take(fat_reader* r, size_t n) {
-    if (!r->ok || r->left < n) {
-        r->ok = false;
-        return nullptr;
-    }
-    const uint8_t* at = r->p;
-    r->p += n;
-    r->left -= n;
-    return at;
-}
-
-static uint16_t Take16(fat_reader* r) {
-    const uint8_t* p = Take(r, 2);
-    return p ? Get16(p) : 0;
 }
 
 // The part both versions share after the gravity field: N box records (in the given
@@ -378,11 +352,16 @@ static int ReadRecords(fat_reader* r, bool old, save_type* out) {
     box_savetype* boxdata;
     joint_savetype* jointdata;
     if (!Save_AllocRecords(nbox, njoint, &boxdata, &jointdata)) return 0;
+    // The first versions know two kinds of each: any kind but 0 is a circle, a rod.
     for (int32_t i = 0; i < nbox; i++) {
         const uint8_t* b = boxbytes + (size_t)SAVE_BOXSIZE * i;
         boxdata[i] = old ? Save_GetOldBox(b) : Save_GetBox(b);
+        if (i > 0) boxdata[i].kind = boxdata[i].kind != 0 ? KIND_CIRCLE : KIND_BOX;
     }
-    for (int32_t k = 0; k < njoint; k++) jointdata[k] = Save_GetJoint(jointbytes + (size_t)SAVE_JOINTSIZE * k);
+    for (int32_t k = 0; k < njoint; k++) {
+        jointdata[k] = Save_GetJoint(jointbytes + (size_t)SAVE_JOINTSIZE * k);
+        jointdata[k].kind = jointdata[k].kind != 0 ? JOINT_ROD : JOINT_PIN;
+    }
     if (!Save_CheckScene(nbox, boxdata, njoint, jointdata)) {
         free(boxdata);
         free(jointdata);
@@ -395,7 +374,7 @@ static int ReadRecords(fat_reader* r, bool old, save_type* out) {
     return 1;
 }
 
-static void TakeMini(fat_reader* r, uint16_t* mini) {
+void Save_TakeMini(fat_reader* r, uint16_t* mini) {
     const uint8_t* p = Take(r, 2 * SAVE_MINIPIXELS);
     if (!p) return;
     for (int k = 0; k < SAVE_MINIPIXELS; k++) mini[k] = Get16(p + 2 * k);
@@ -406,7 +385,7 @@ static void TakeMini(fat_reader* r, uint16_t* mini) {
 static int LoadVersion(const uint8_t* data, size_t size, bool old, save_type* out) {
     fat_reader r = {data, size, true};
     save_type s = {};
-    TakeMini(&r, s.mini);
+    Save_TakeMini(&r, s.mini);
     s.gravitysetting = old ? 50 : (int16_t)Take16(&r);
     if (!ReadRecords(&r, old, &s)) return 0;
     s.version = out->version;
@@ -421,7 +400,9 @@ int Save_Parse(const uint8_t* data, size_t size, save_type* out) {
     if (size < 2) return 0;
     save_type s = {};
     s.version = Get16(data);
-    int ok = s.version != 0 ? Loadv1(data + 2, size - 2, &s) : Loadv0(data + 2, size - 2, &s);
+    int ok = s.version == 2   ? Loadv2(data + 2, size - 2, &s)
+             : s.version != 0 ? Loadv1(data + 2, size - 2, &s)
+                              : Loadv0(data + 2, size - 2, &s);
     if (ok) *out = s;
     return ok;
 }

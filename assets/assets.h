@@ -21,6 +21,7 @@ extern const ZB_EmbeddedFile asset_menu_bar;
 extern const ZB_EmbeddedFile asset_menu_tabicons;
 extern const ZB_EmbeddedFile asset_menu_move;
 extern const ZB_EmbeddedFile asset_menu_plot;
+extern const ZB_EmbeddedFile asset_menu_polygon;
 extern const ZB_EmbeddedFile asset_menu_save;
 extern const ZB_EmbeddedFile asset_menu_play;
 extern const ZB_EmbeddedFile asset_menu_secondary;

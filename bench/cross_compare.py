@@ -23,10 +23,17 @@ DUMP = re.compile(r"^\s*dump\s")
 QUIT = re.compile(r"^\s*quit\s*(#.*)?$")
 
 
+# The examples end paused once saved: they are played on for five seconds.
+PLAY = "down 179 284\nframes 1\nup\nframes 150\n"
+
+
 def per_frame(script):
     """The script with every `frames N` split into single frames, each followed by a dump."""
     out, end = [], "shot end.png\n"  # the last picture, for the scripts that take none
-    for line in open(script):
+    lines = open(script).readlines()
+    if os.path.basename(os.path.dirname(script)) == "examples":
+        lines += PLAY.splitlines(True)
+    for line in lines:
         m = FRAMES.match(line)
         if m:
             out.extend(["frames 1\n", "dump -\n"] * int(m.group(1)))
@@ -97,6 +104,7 @@ def main():
     scripts = sorted(os.path.join(root, "tests/replay", n) for n in os.listdir(os.path.join(root, "tests/replay"))
                      if n.endswith(".replay"))
     scripts.append(os.path.join(root, "bench/full_scene.replay"))
+    scripts.append(os.path.join(root, "examples/ramp.replay"))
     runners = [("native", [native_replay])]
     missing = []
     for arch, qemu in ARCHES:

@@ -34,6 +34,69 @@ def joint(kind, o1, o2, ax, ay, bx=0.0, by=0.0):
     return struct.pack("<Bxhhxx4f", kind, o1, o2, ax, ay, bx, by)
 
 
+# The history keeps the records as the program holds them in memory: the file's
+# fields, then material, trail flag, vertex count and 16 vertices of a box record,
+# and the motor setting, length, stiffness, damping and weld angle of a joint record.
+def snap_box(record, material=0, traced=0, vertices=()):
+    flat = [c for v in vertices for c in v] + [0] * (32 - 2 * len(vertices))
+    return record + struct.pack("<BBBx32h", material, traced, len(vertices), *flat)
+
+
+def snap_joint(record, motor=0, length=0.0, stiffness=0.0, damping=0.0, refangle=0.0):
+    return record + struct.pack("<bxxx4f", motor, length, stiffness, damping, refangle)
+
+
+# The second version: records that name their kind and length.
+def v2_object(kind, dynamic, x, y, extra, material=0, traced=0, angle=0.0, vx=0.0, vy=0.0, va=0.0):
+    body = struct.pack("<BBBx6f", dynamic, material, traced, x, y, angle, vx, vy, va) + extra
+    return struct.pack("<HH", kind, len(body)) + body
+
+
+def v2_box(dynamic, x, y, w, h, **kw):
+    return v2_object(1, dynamic, x, y, struct.pack("<2f", w, h), **kw)
+
+
+def v2_circle(dynamic, x, y, r, **kw):
+    return v2_object(2, dynamic, x, y, struct.pack("<f", r), **kw)
+
+
+def v2_polygon(dynamic, x, y, vertices, **kw):
+    flat = [c for v in vertices for c in v]
+    return v2_object(3, dynamic, x, y, struct.pack("<Bxxx%dh" % len(flat), len(vertices), *flat), **kw)
+
+
+def v2_joint(kind, o1, o2, ax, ay, extra):
+    body = struct.pack("<hh2f", o1, o2, ax, ay) + extra
+    return struct.pack("<HH", kind, len(body)) + body
+
+
+def v2_file(gravity, nobjects, objects, joints):
+    mini = struct.pack("<1800H", *[(i * 37) & 0xFFFF for i in range(1800)])
+    head = struct.pack("<H", 2) + mini + struct.pack("<hHH", gravity, nobjects, len(joints)) + b"TMBL"
+    return head + b"".join(objects) + b"".join(joints)
+
+
+L_SHAPE = [(-20, -30), (0, -30), (0, 10), (30, 10), (30, 30), (-20, 30)]
+RAMP = [(-60, -40), (60, 40), (-60, 40)]
+
+
+def v2_seeds():
+    objects = [v2_box(0, 120, 264, 200, 4), v2_polygon(0, 80, 200, RAMP), v2_polygon(1, 150, 80, L_SHAPE, material=2),
+               v2_circle(1, 60, 40, 8, material=1, traced=1), v2_box(1, 100, 50, 10, 5, material=3)]
+    joints = [v2_joint(16, 2, 3, 4.0, 6.0, struct.pack("<bxxx", 2)),
+              v2_joint(17, 3, 4, 4.0, 6.0, struct.pack("<2f", 3.0, 2.0)),
+              v2_joint(18, 4, 0, 7.5, 4.0, struct.pack("<5f", 5.0, 1.0, 2.0, 40.0, 1.5)),
+              v2_joint(19, 5, 1, 5.0, 2.5, struct.pack("<3f", 5.0, 6.0, 3.5)),
+              v2_joint(20, 2, 5, 7.0, 9.0, struct.pack("<f", 0.25))]
+    put("scenefile", "kinds2.scn", v2_file(60, 1 + len(objects), objects, joints))
+    put("scenefile", "empty2.scn", v2_file(-100, 1, [], []))
+    boxes = [snap_box(ANCHOR), snap_box(GROUND), snap_box(box(2, 1, 150, 80, 30, 30), 3, 1, L_SHAPE),
+             snap_box(box(2, 0, 80, 200, 60, 40), vertices=RAMP)]
+    links = [snap_joint(joint(0, 2, 3, 7.0, 9.0), motor=-1), snap_joint(joint(2, 2, 1, 7.0, 4.0, 7.0, 12.0), 0, 5.0, 40.0, 1.0),
+             snap_joint(joint(3, 3, 0, 4.0, 10.0, 4.0, 2.0), length=8.0), snap_joint(joint(4, 2, 3, 6.0, 8.0), refangle=0.5)]
+    put("undo", "kinds2.snap", struct.pack("<hhhB", 60, len(boxes), len(links), 0x31) + b"".join(boxes) + b"".join(links))
+
+
 ANCHOR = box(0, 0, 241, 321, 1, 1)
 GROUND = box(0, 0, 120, 264, 200, 4)
 
@@ -68,11 +131,12 @@ def scene_seeds():
         put("scenefile", name + ".scn", scene_file(gravity, boxes, joints))
         steps = 0x31 if name != "full" else 0x4E
         put("undo", name + ".snap", struct.pack("<hhhB", gravity, len(boxes), len(joints), steps) +
-            b"".join(boxes) + b"".join(joints))
+            b"".join(snap_box(b) for b in boxes) + b"".join(snap_joint(j) for j in joints))
     old = [old_box(0, 0, 241, 321, 1, 1), old_box(0, 0, 120, 264, 200, 4), old_box(0, 1, 100, 50, 10, 10, 64),
            old_box(1, 1, 140, 50, 9, 9)]
     put("scenefile", "old.scn", scene_file(0, old, [joint(0, 2, 3, 6.0, 2.5)], version=0))
     put("scenefile", "short.scn", scene_file(60, [ANCHOR, GROUND], [])[:-3])
+    v2_seeds()
 
 
 def gif_seeds():

@@ -27,6 +27,7 @@ const PictureCase kPictures[] = {
     {"menu_tabicons", &asset_menu_tabicons, 24, 144, 6, true},
     {"menu_move", &asset_menu_move, 24, 144, 6, true},
     {"menu_plot", &asset_menu_plot, 24, 192, 8, true},
+    {"menu_polygon", &asset_menu_polygon, 24, 48, 2, true},
     {"menu_save", &asset_menu_save, 24, 144, 6, true},
     {"menu_play", &asset_menu_play, 24, 96, 4, true},
     {"menu_secondary", &asset_menu_secondary, 24, 96, 4, true},
@@ -152,6 +153,7 @@ TEST(PressedFrames, AreDarkerLooksOfTheirNormalFrames)
     const StripCase strips[] = {
         {"menu_move", &asset_menu_move, 6, 1},
         {"menu_plot", &asset_menu_plot, 8, 1},
+        {"menu_polygon", &asset_menu_polygon, 2, 1},
         {"menu_save", &asset_menu_save, 6, 1},
         {"menu_tabicons", &asset_menu_tabicons, 6, 0},
     };

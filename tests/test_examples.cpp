@@ -59,14 +59,15 @@ std::vector<Dump> Dumps(const std::string& out) {
 double Distance(const Obj& o, int x, int y) { return std::hypot(o.x - x, o.y - y); }
 
 struct Example {
-    std::string script;  // builds the scene that is saved as cell `cell`
+    std::string script;  // builds the scene that is saved as `file`, cell `cell` of the load page
+    std::string file;
     int cell;
     // Looks at the scene as loaded and at one dump every 15 frames of play.
     std::function<void(const Dump& loaded, const std::vector<Dump>& played)> plays;
 };
 
 const Example kExamplesTable[] = {
-    {"pendulum", 0,
+    {"pendulum", "Scene000.scn", 0,
      [](const Dump&, const std::vector<Dump>& played) {
          // The ball stays 86 px from the pivot at (120, 60) and swings to the far side.
          bool crossed = false;
@@ -77,7 +78,7 @@ const Example kExamplesTable[] = {
          }
          EXPECT_TRUE(crossed);
      }},
-    {"bridge", 1,
+    {"bridge", "Scene001.scn", 1,
      [](const Dump&, const std::vector<Dump>& played) {
          // The ball comes to rest on the sagging chain, well above the ground.
          const Dump& last = played.back();
@@ -86,7 +87,7 @@ const Example kExamplesTable[] = {
          EXPECT_LT(last.objs[9].y, 175);
          for (int plank = 4; plank <= 8; plank++) EXPECT_LT(last.objs[plank].y, 190) << plank;
      }},
-    {"seesaw", 2,
+    {"seesaw", "Scene002.scn", 2,
      [](const Dump& loaded, const std::vector<Dump>& played) {
          // The plank tips clockwise (right end down) about the pin on the post.
          const Dump& last = played.back();
@@ -95,7 +96,7 @@ const Example kExamplesTable[] = {
          EXPECT_GT(last.objs[3].angle, 10);
          EXPECT_NEAR(last.objs[3].x, 120, 2);
      }},
-    {"stack", 3,
+    {"stack", "Scene003.scn", 3,
      [](const Dump& loaded, const std::vector<Dump>& played) {
          // Saved settled, the pyramid stands: every box where it was, upright.
          const Dump& last = played.back();
@@ -104,6 +105,29 @@ const Example kExamplesTable[] = {
              EXPECT_NEAR(last.objs[i].x, loaded.objs[i].x, 1) << i;
              EXPECT_NEAR(last.objs[i].y, loaded.objs[i].y, 1) << i;
              EXPECT_EQ(last.objs[i].angle, 0) << i;
+         }
+     }},
+    // Listed after the four, by name: a scene of the second file version.
+    {"ramp", "ramp.scn", 4,
+     [](const Dump& loaded, const std::vector<Dump>& played) {
+         // The ramp and the funnel's walls stay; the wedge, the box and the balls go
+         // down the ramp, and the balls through the funnel's spout (x 166..186).
+         ASSERT_EQ(loaded.objs.size(), 9u);
+         bool spout = false;
+         for (const Dump& d : played) {
+             ASSERT_EQ(d.objs.size(), 9u);
+             for (int fixed = 2; fixed <= 4; fixed++) {
+                 EXPECT_EQ(d.objs[fixed].x, loaded.objs[fixed].x) << fixed;
+                 EXPECT_EQ(d.objs[fixed].y, loaded.objs[fixed].y) << fixed;
+             }
+             for (int ball = 7; ball <= 8; ball++)
+                 spout = spout || (d.objs[ball].x > 166 && d.objs[ball].x < 186 && d.objs[ball].y > 215);
+         }
+         EXPECT_TRUE(spout);
+         const Dump& last = played.back();
+         for (int moving = 5; moving <= 6; moving++) {
+             EXPECT_GT(last.objs[moving].x, loaded.objs[moving].x + 40) << moving;
+             EXPECT_GT(last.objs[moving].y, loaded.objs[moving].y + 20) << moving;
          }
      }},
 };
@@ -127,8 +151,7 @@ TEST(Examples, CommittedScenesAreWhatTheScriptsMake) {
     Test_Shell("'" + kExamples + "/make-examples' '" + TUMBLE_REPLAY + "' '" + out + "' 2>&1", &status);
     ASSERT_EQ(status, 0);
     for (const Example& e : kExamplesTable) {
-        char name[16];
-        snprintf(name, sizeof name, "Scene%03d.scn", e.cell);
+        const std::string& name = e.file;
         std::string made = Test_ReadFile(out + "/" + name);
         EXPECT_FALSE(made.empty()) << name;
         EXPECT_TRUE(made == Test_ReadFile(kExamples + "/" + name))

@@ -316,7 +316,8 @@ TEST_F(MenuTest, SlidingAlongTheBarChoosesTabAndTool) {
         {"Circle Plot", {{36, 284}}, 1, 11, 0, 1},
         {"Cloning", {{60, 284}}, 1, 12, 0, 2},
         {"Pin / Joint, right edge", {{95, 295}}, 1, 13, 0, 3},
-        {"past the last button keeps the choice", {{84, 284}, {110, 284}}, 1, 13, 0, 3},
+        {"Polygon Plot", {{110, 284}}, 1, 14, 0, 4},
+        {"past the last button keeps the choice", {{84, 284}, {140, 284}}, 1, 13, 0, 3},
         {"move tab and back to plot", {kMoveTab, {60, 284}, kPlotTab}, 1, 10, 2, 0},
         {"save tab keeps the tool", {{36, 284}, kSaveTab}, 2, 11, 0, 1},
     };
@@ -337,7 +338,7 @@ TEST_F(MenuTest, SlidingAlongTheBarChoosesTabAndTool) {
                 int n = 10 * k + 11 + b;
                 EXPECT_EQ(Sprite(n).visible, k == c.tab) << n;
                 int chosen = k == 0 ? (moved ? c.movechoice : -1) : k == 1 ? c.plotchoice : -1;
-                EXPECT_EQ(Sprite(n).frame, 2 * b + (b == chosen)) << n;
+                EXPECT_EQ(Sprite(n).frame, Tool_InTab((int8_t)k, b)->frame + (b == chosen)) << n;
             }
         }
         EXPECT_EQ(Sprite(10).frame, c.tab == 0 ? 2 : 3);

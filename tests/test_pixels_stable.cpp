@@ -88,26 +88,28 @@ std::string Tap(int x, int y) {
     return "down " + std::to_string(x) + " " + std::to_string(y) + "\nframes 2\nup\nframes 2\n";
 }
 
+// The shots with the plot tab open changed when the tab got its fifth button,
+// Polygon Plot; those of the move and save tabs did not.
 std::vector<ShotScript> Scripts() {
     return {
         {"start screen",
          "frames 1\nshot start.png\n",
-         {{"start.png", 0x147ED5D38C2A9328ull}}},
+         {{"start.png", 0xD3DC0BCA3D050126ull}}},
         {"start screen rotated",
          "screen 320x240\nframes 1\nshot landscape.png\n",
-         {{"landscape.png", 0x91366CAE3253389Aull}}},
+         {{"landscape.png", 0xC41285D72E7ADAF4ull}}},
         {"start screen doubled",
          "screen 480x640\nframes 1\nshot doubled.png\n",
-         {{"doubled.png", 0xB246872B5F1580DCull}}},
+         {{"doubled.png", 0x5D6811761E64D0ACull}}},
         {"each tab open",
          Tap(36, 308) + "shot move_tab.png\n" + "down 60 308\nframes 2\nshot save_tab.png\nup\nframes 2\n" +
              Tap(12, 308) + "shot plot_tab.png\n",
          {{"move_tab.png", 0xE2DDB64D7054EEA3ull},
           {"save_tab.png", 0xD788583AFC99821Aull},
-          {"plot_tab.png", 0x147ED5D38C2A9328ull}}},
+          {"plot_tab.png", 0xD3DC0BCA3D050126ull}}},
         {"a held description",
          "down 12 284\nframes 20\nshot described.png\nup\nframes 2\nshot let_go.png\n",
-         {{"described.png", 0xD61D1FF385B24245ull}, {"let_go.png", 0x147ED5D38C2A9328ull}}},
+         {{"described.png", 0xA256B622C2D8D933ull}, {"let_go.png", 0xD3DC0BCA3D050126ull}}},
         {"a built scene while playing",
          // Two boxes and two circles, a pin on the first box and a rod between the
          // circles, then 100 frames of play: the objects fall, turn and swing.
@@ -120,15 +122,15 @@ std::vector<ShotScript> Scripts() {
              "down 90 95\nframes 1\nup\nframes 1\n"
              "down 150 160\nframes 1\nmove 70 190\nframes 1\nup\nframes 1\n"
              "frames 40\nshot playing_40.png\nframes 60\nshot playing_100.png\n",
-         {{"playing_40.png", 0x4A0F21F48C03C4C0ull}, {"playing_100.png", 0x7D09D2DA9089DE2Full}}},
+         {{"playing_40.png", 0x545D246DAA05B2B2ull}, {"playing_100.png", 0x58E22B7C9DDA2AE1ull}}},
         // Changed when sinf, cosf and atan2f became the double functions rounded
         // (zblib/zb_libm.cpp), so that the web build runs scenes as the desktop does:
         // a pile this tall settles differently after one value rounded otherwise.
         {"the full scene", FullScene(),
-         {{"full_0.png", 0x43765781490FCFDAull},
-          {"full_100.png", 0xA04BC1FCAA4B0474ull, 0x827D5190B244B677ull},
-          {"full_300.png", 0x9B63251B776C4C15ull, 0x6DB01DA0449FDED9ull},
-          {"full_released.png", 0xA6B045E999931BEFull, 0x31CC41A4DAFB8DA2ull}}},
+         {{"full_0.png", 0x336459BCD6FEF028ull},
+          {"full_100.png", 0x268C4F41AB5D30C2ull, 0xDD7B0EC348038F35ull},
+          {"full_300.png", 0x89D6407ECC4B5A63ull, 0xF2589A2DE457BAA7ull},
+          {"full_released.png", 0x9496A6C704C6EBADull, 0xE1CAA7C0C5E56750ull}}},
     };
 }
 

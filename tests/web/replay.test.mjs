@@ -26,11 +26,12 @@ function assertSameFiles(nativeDir, nodeDir, what) {
 function assertSameRuns(list, what) {
   const nativeDir = tempDir('tumble-native-'), nodeDir = tempDir('tumble-node-');
   for (const script of list) {
-    const text = readSource(script);
+    const text = typeof script === 'string' ? readSource(script) : script.text;
+    const label = typeof script === 'string' ? script : script.name;
     const native = runReplay('native', text, nativeDir), node = runReplay('node', text, nodeDir);
-    assert.equal(node.status, native.status, `${script}: exit status`);
-    assert.equal(node.stderr, native.stderr, `${script}: standard error`);
-    assert.equal(node.stdout, native.stdout, `${script}: dumps`);
+    assert.equal(node.status, native.status, `${label}: exit status`);
+    assert.equal(node.stderr, native.stderr, `${label}: standard error`);
+    assert.equal(node.stdout, native.stdout, `${label}: dumps`);
   }
   assertSameFiles(nativeDir, nodeDir, what);
   fs.rmSync(nativeDir, { recursive: true });
@@ -45,4 +46,9 @@ for (const script of [...scripts('tests/replay'), 'bench/full_scene.replay', 'da
 
 test('the same run under Node: the four examples in one directory', () => {
   assertSameRuns(['pendulum', 'bridge', 'seesaw', 'stack'].map((n) => `examples/${n}.replay`), 'examples');
+});
+
+test('the same run under Node: the ramp example, built and then played for five seconds', () => {
+  const play = 'down 179 284\nframes 1\nup\n' + 'frames 15\ndump -\n'.repeat(10) + 'shot played.png\n';
+  assertSameRuns([{ text: readSource('examples/ramp.replay') + play, name: 'ramp' }], 'the ramp example');
 });

@@ -121,6 +121,30 @@ describe('a scene shared by link', () => {
     assert.deepEqual(opened.shot, native.shot);
   });
 
+  test('the ramp example, a scene of polygons, travels in a link of at most 2,000 characters and plays as tumble FILE plays it', async () => {
+    const ramp = fs.readFileSync(path.join(SOURCE, 'examples/ramp.scn'));
+    assert.equal(ramp[0], 2, 'a scene of the second file version');
+    const fragment = '#scene=' + linkField(ramp);
+    assert.ok((siteUrl() + fragment).length <= 2000, `${(siteUrl() + fragment).length} characters`);
+    const native = nativeFromFile(ramp, 60);
+    const opened = await runFromLink(fragment, 60);
+    assert.deepEqual(opened.dumps, native.dumps);
+    assert.deepEqual(opened.shot, native.shot);
+
+    // Shared again, the scene keeps its polygons: its link holds the second version too.
+    const page = await openPage(fragment);
+    await page.keyboard.press('Enter');
+    await frames(page, 7);
+    const shown = await dump(page);
+    await click(page, 'Share');
+    await page.waitForFunction(() => document.querySelector('#share input')?.value, { timeout: 5000 });
+    const link = await page.evaluate(() => document.querySelector('#share input').value);
+    await closePage(page);
+    const bytes = zlib.inflateRawSync(Buffer.from(link.slice((siteUrl() + '#scene=').length), 'base64url'));
+    assert.equal(bytes[0], 2);
+    assert.deepEqual(sceneLines(nativeFromFile(bytes, 1).dumps[0]), sceneLines(shown));
+  });
+
   test('Keep writes the link\'s scene file as the next scene, kept across a reload that opens no link again', async () => {
     const page = await openPage('#scene=' + linkField(bridge));
     await click(page, 'Keep scene');
