@@ -27,4 +27,4 @@ static void Anchors(const joint_type& rod, b2Vec2* a, b2Vec2* b) {
     *b = rod.joint->GetAnchorB();
 }
 
-const joint_kind rod_kind = {"rod", 2, Build, Update, Anchors};
+const joint_kind rod_kind = {"rod", 2, Build, Update, Anchors, nullptr, nullptr, nullptr};

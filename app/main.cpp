@@ -26,6 +26,7 @@ box2d_stuff_type Box2D_Stuff = {
     .playing = 1,
     .movechoice = 0,
     .plotchoice = 0,
+    .machinechoice = 0,
     .newdynamic = 1,
     .centrejoints = 0,
     .startx = 0,
@@ -86,6 +87,7 @@ void InitWorld() {
     Box2D_Stuff.centrejoints = 0;
     Box2D_Stuff.movechoice = 0;
     Box2D_Stuff.plotchoice = 0;
+    Box2D_Stuff.machinechoice = 0;
 }
 
 void InitGround() {

@@ -18,7 +18,7 @@ struct Point {
 // Where the bar's controls are on the screen.
 const Point kPlay = {179, 284}, kSwitch = {96, 308}, kKnob = {154, 299};
 const Point kMoveTab = {36, 308}, kPlotTab = {12, 308}, kSaveTab = {60, 308};
-const Point kClearWorld = {12, 284}, kSaveState = {36, 284}, kBarEmpty = {125, 300};
+const Point kClearWorld = {12, 284}, kSaveState = {36, 284}, kBarEmpty = {138, 300};
 const Point kWorld = {100, 100};
 
 ZB_SpriteObject& Sprite(int n) { return *zb_sprites[n]; }
@@ -621,7 +621,7 @@ TEST_F(MenuClearTest, SaveTabRunsItsCommandOnlyAtAReleaseInTheTopRow) {
         {"bottom edge of the row", {{12, 295}}, true, true},
         {"slid off Clear World", {kClearWorld, kSaveState}, false, true},
         {"away from the buttons", {{120, 284}}, false, true},
-        {"bottom row", {{120, 296}}, false, false},
+        {"bottom row", {{138, 296}}, false, false},
         {"released in the world", {kClearWorld, {12, 200}}, false, false},
     };
     for (const Case& c : cases) {

@@ -249,9 +249,9 @@ TEST_F(ReplayTest, BadLinesAreReportedWithTheirNumber) {
         {"gif clip.gif ten", "gif needs a count of at least 1 frames, not 'ten'"},
         {"gif 30", "gif needs a file name and a count of frames"},
         {"quit now", "quit takes no arguments"},
-        {"tool", "tool needs one name: move, angle, delete, box, circle, clone, pin, polygon, rod"},
+        {"tool", "tool needs one name: move, angle, delete, box, circle, clone, pin, polygon, motor, spring, rope, weld, rod"},
         {"tool box circle", "tool needs one name"},
-        {"tool hammer", "unknown tool 'hammer' (move, angle, delete, box, circle, clone, pin, polygon, rod)"},
+        {"tool hammer", "unknown tool 'hammer' (move, angle, delete, box, circle, clone, pin, polygon, motor, spring, rope, weld, rod)"},
         {"tool Box", "unknown tool 'Box'"},
         {"census", "census needs a file name"},
     };
