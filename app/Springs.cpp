@@ -7,8 +7,8 @@
 #include "app.h"
 
 static const uint16_t SPRING_COLOUR = 0x07FF;  // cyan
-static const float SPRING_HERTZ = 1.5f;        // a new spring's bounce, for the masses it joins
-static const float SPRING_RATIO = 0.1f;        // its damping ratio: a few bounces before it settles
+static const float SPRING_HERTZ = 1.0f;         // a new spring's bounce, for the masses it joins
+static const float SPRING_RATIO = 0.05f;       // its damping ratio: a few bounces before it settles
 static const int32_t TEETH = 8;
 static const float TOOTH = 3.0f;               // pixels to either side of the line
 
