@@ -1,6 +1,8 @@
 // Polygon Plot: the stroke is kept while the stylus is held and previewed in blue,
 // closed from its last point back to its first; at the release it becomes one polygon
 // (Poly_FromStroke), or the menu bar says why it makes none.
+#include <cstdlib>
+
 #include "Polygon_Geometry.h"
 #include "app.h"
 
@@ -36,7 +38,8 @@ static void ShowStroke() {
     }
 }
 
-int16_t Gui_MakePolygon(const poly_point* points, int32_t n, uint8_t dynamic) {
+// The polygon a stroke of screen points makes, or -1 with the reason told on the bar.
+static int16_t MakePolygon(const poly_point* points, int32_t n, uint8_t dynamic) {
     poly_point outline[POLY_MAXVERTICES];
     int32_t count = 0;
     int result = Poly_FromStroke(points, n, outline, &count);
@@ -66,7 +69,7 @@ void Gui_PlotPolygon() {
     }
     if (Stylus.released) {
         if (room)
-            Gui_MakePolygon(stroke, nstroke, Box2D_Stuff.newdynamic);
+            MakePolygon(stroke, nstroke, Box2D_Stuff.newdynamic);
         else
             Gui_ShowWorldFull();
         nstroke = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 // A vertex at most this many pixels off the line through its neighbours is the hand's
 // jitter, or the stroke's pixel steps along a straight edge, not the shape:

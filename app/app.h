@@ -461,9 +461,6 @@ void Gui_PlotClone();
 // Polygon Plot: the stroke previewed while held, one polygon at the release.
 void Gui_PlotPolygon();
 extern const char* const polygon_plot_text[2];  // its title and description, shown when held
-// The polygon a stroke of screen points makes, or -1 with the reason told on the bar.
-struct poly_point;
-int16_t Gui_MakePolygon(const poly_point* points, int32_t n, uint8_t dynamic);
 // Pin / Joint: a tap makes a pin, a slide from an object a rod.
 void Gui_PlotJoint();
 // Called at the release; each makes at most one joint (none when 100 rows are used).

@@ -49,3 +49,8 @@ install(FILES ${example_shots} DESTINATION share/doc/tumble/examples)
 file(GLOB example_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/Scene*.scn
                                           ${CMAKE_SOURCE_DIR}/examples/*.replay)
 install(FILES ${example_files} DESTINATION share/tumble/examples)
+# The further examples, beside their pictures: opened by name, never copied into a new
+# user's scene directory, which starts with the four above.
+file(GLOB example_more CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.scn)
+list(FILTER example_more EXCLUDE REGEX "/Scene[0-9]+\\.scn$")
+install(FILES ${example_more} DESTINATION share/doc/tumble/examples)

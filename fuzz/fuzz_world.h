@@ -53,7 +53,7 @@ inline void Fuzz_CheckScene() {
     }
     for (int32_t r = 0; r < njoints; r++) {
         const joint_type& j = joints[r];
-        FUZZ_CHECK(j.revolute != nullptr || j.distance != nullptr);
+        FUZZ_CHECK(j.joint != nullptr && Joint_Kind(j.kind) != nullptr);
         FUZZ_CHECK(Phy_IsListed(j.obj1) && Phy_IsListed(j.obj2) && j.obj1 != j.obj2);
     }
 }

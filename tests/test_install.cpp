@@ -131,6 +131,9 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
         EXPECT_EQ(Test_ReadFile(Usr(std::string("share/tumble/examples/") + scene)),
                   Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/examples/" + scene))
             << scene;
+    EXPECT_EQ(Test_ReadFile(Usr("share/doc/tumble/examples/ramp.scn")),
+              Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/examples/ramp.scn"));
+    EXPECT_FALSE(fs::exists(Usr("share/tumble/examples/ramp.scn"))) << "not among a new user's scenes";
     EXPECT_FALSE(Test_ReadFile(Usr("share/doc/tumble/README.md")).empty());
 
     // The AppStream metadata: valid, for this version, launching the installed desktop entry.
@@ -211,6 +214,11 @@ TEST_F(Installed, FileManagersKnowSceneFilesAndDrawThem) {
     std::string type = Test_Shell("XDG_DATA_HOME='" + scratch + "/xdg-home' XDG_DATA_DIRS='" + share +
                                   ":/usr/share' gio info -a standard::content-type '" +
                                   Usr("share/tumble/examples/Scene001.scn") + "'");
+    EXPECT_NE(type.find("standard::content-type: application/x-tumble-scene\n"), std::string::npos) << type;
+    // A scene of the second file version is known by its first bytes too, under any name.
+    fs::copy_file(Usr("share/doc/tumble/examples/ramp.scn"), scratch + "/ramp-scene", fs::copy_options::overwrite_existing);
+    type = Test_Shell("XDG_DATA_HOME='" + scratch + "/xdg-home' XDG_DATA_DIRS='" + share +
+                      ":/usr/share' gio info -a standard::content-type '" + scratch + "/ramp-scene'");
     EXPECT_NE(type.find("standard::content-type: application/x-tumble-scene\n"), std::string::npos) << type;
 
     std::string entry = Test_ReadFile(Usr("share/thumbnailers/tumble.thumbnailer"));

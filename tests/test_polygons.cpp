@@ -1,5 +1,6 @@
 // Polygon objects and Polygon Plot: the body a drawn stroke makes, its outline and
 // picking, strokes refused with a reason, and the polygon through undo.
+#include <cmath>
 #include <cstring>
 
 #include "Polygon_Geometry.h"
@@ -18,6 +19,12 @@ int Fixtures(const b2Body* body) {
 
 class PolygonTest : public SceneTest {
 protected:
+    // With the menu bar, whose notices say why a stroke made nothing.
+    void SetUp() override {
+        SceneTest::SetUp();
+        Gui_InitSprites();
+    }
+
     // Draws with Polygon Plot through the given points.
     void Stroke(std::initializer_list<std::pair<int16_t, int16_t>> points) {
         auto first = *points.begin();
@@ -67,7 +74,7 @@ TEST_F(PolygonTest, PickedInsideAnyPieceButNotInItsNotch) {
 
 TEST_F(PolygonTest, PolygonPlotMakesTheDrawnShapeStaticOrDynamic) {
     for (uint8_t dynamic : {0, 1}) {
-        Restart();
+        SetUp();
         Box2D_Stuff.newdynamic = dynamic;
         Box2D_Stuff.playing = 0;
         Down(Gui_PlotPolygon, 40, 40);
@@ -88,8 +95,28 @@ TEST_F(PolygonTest, PolygonPlotMakesTheDrawnShapeStaticOrDynamic) {
     }
 }
 
+// A long, slow stroke (three times round a circle's worth of points, more than the
+// stroke keeps) still makes the whole circle, not its last part.
+TEST_F(PolygonTest, ALongStrokeKeepsItsWholeCourse) {
+    Box2D_Stuff.playing = 0;
+    const int n = 1500;
+    for (int i = 0; i < n; i++) {
+        double t = 2 * M_PI * i / n;
+        int16_t x = (int16_t)std::lround(120 + 80 * std::cos(t)), y = (int16_t)std::lround(130 + 80 * std::sin(t));
+        if (i == 0) Down(Gui_PlotPolygon, x, y);
+        else Drag(Gui_PlotPolygon, x, y);
+    }
+    Up(Gui_PlotPolygon);
+    ASSERT_EQ(nboxes, 3);
+    const box_type& p = boxes[Last()];
+    EXPECT_NEAR(p.x, 120, 2);
+    EXPECT_NEAR(p.y, 130, 2);
+    EXPECT_NEAR(p.w, 80, 2);
+    EXPECT_NEAR(p.h, 80, 2);
+    EXPECT_EQ(p.nvertex, 16);
+}
+
 TEST_F(PolygonTest, ARefusedStrokeMakesNothingAndTheBarSaysWhy) {
-    Gui_InitSprites();
     Stroke({{40, 40}, {200, 200}, {200, 40}, {40, 200}});  // a bow tie
     EXPECT_EQ(nboxes, 2);
     ASSERT_NE(description_vecto, nullptr);

@@ -573,4 +573,63 @@ TEST_F(ReplayTest, CensusCountsWhatTheWorldHoldsByKind) {
     EXPECT_NE(unwritable.err.find("1: cannot write no/such/dir/census.txt"), std::string::npos) << unwritable.err;
 }
 
+// A polygon drawn with Polygon Plot goes wherever a box goes: pinned to the
+// background and linked by a rod, counted, saved and loaded (as a file of the second
+// version), cloned, undone and deleted with its joints.
+TEST_F(ReplayTest, APolygonGoesEverywhereAnObjectGoes) {
+    auto press = [](const std::string& at, const std::string& to = "") {
+        return "down " + at + "\nframes 1\n" + (to.empty() ? "" : "move " + to + "\nframes 1\n") + "up\nframes 2\n";
+    };
+    const std::string stroke = "down 40 60\nframes 1\nmove 120 60\nframes 1\nmove 120 100\nframes 1\n"
+                               "move 80 100\nframes 1\nmove 80 140\nframes 1\nmove 40 140\nframes 1\nup\nframes 2\n";
+    const std::string built = "dir scenes\nkey enter\nframes 1\nkeyup enter\nframes 1\n"  // paused
+                              "tool polygon\n" + stroke + "tool box\n" + press("150 60", "190 100") +
+                              "tool pin\n" + press("60 80") + press("100 80", "170 80");
+    const std::string save = "down 60 308\nframes 1\nup\nframes 1\n" + press("36 284") + press("28 62");
+    const std::string load = "down 60 308\nframes 1\nup\nframes 1\n" + press("60 284") + press("28 62");
+    auto census = [](const std::string& out) { return out.substr(0, out.find("frame ")); };
+    auto polygon = [](const std::string& out) {
+        size_t at = out.find(" 1 2 1 73 93 ");  // live, a polygon, dynamic, its centroid
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+
+    Outcome drawn = Replay(built + "census -\ndump -\n");
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(census(drawn.out), "box 2\npolygon 1\npin 1\nrod 1\n");
+    // Its line ends with its six corners, from its centroid.
+    EXPECT_NE(drawn.out.find(" 6 -33 -33 47 -33 47 7 7 7 7 47 -33 47\n"), std::string::npos) << drawn.out;
+    const std::string shape = polygon(drawn.out);
+    ASSERT_FALSE(shape.empty()) << drawn.out;
+
+    Outcome saved = Replay(built + save + "tool delete\n" + press("60 120") + load + "census -\ndump -\n");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    std::string file = Test_ReadFile(dir / "scenes" / "Scene000.scn");
+    ASSERT_GT(file.size(), 3612u);
+    EXPECT_EQ(file[0], 2) << "a scene with a polygon is a file of the second version";
+    // The miniature shows its white top edge (y 60, x 40..120): pixel (10, 10), the
+    // first lit one of the block from (60, 60).
+    size_t mini = 2 + 2 * (40 * 10 + 10);
+    EXPECT_EQ((uint8_t)file[mini], 0xFF);
+    EXPECT_EQ((uint8_t)file[mini + 1], 0xFF);
+    EXPECT_EQ(census(saved.out), census(drawn.out));
+    EXPECT_EQ(polygon(saved.out), shape) << "loaded as it was saved, after it was deleted";
+
+    Outcome cloned = Replay(built + "tool clone\n" + press("60 120", "200 200") + "census -\n");
+    EXPECT_EQ(census(cloned.out), "box 2\npolygon 2\npin 1\nrod 1\n");
+    // The first undo returns to the clone's own snapshot, the second to before it.
+    Outcome undone = Replay(built + "tool clone\n" + press("60 120", "200 200") + press("203 284") +
+                            press("203 284") + "census -\n");
+    EXPECT_EQ(census(undone.out), "box 2\npolygon 1\npin 1\nrod 1\n");
+
+    // Moved by a press inside its lower arm, then turned.
+    Outcome moved = Replay(built + "tool move\n" + press("60 120", "160 200") + "dump -\ntool angle\n" +
+                           "down 180 180\nframes 1\nmove 200 230\nframes 1\nmove 150 240\nframes 1\nup\nframes 2\ndump -\n");
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_NE(moved.out.find(" 1 2 1 173 173 47 47 0 "), std::string::npos) << moved.out;
+    EXPECT_NE(moved.out.find(" 1 2 1 173 173 47 47 95 "), std::string::npos) << moved.out;
+
+    Outcome deleted = Replay(built + "tool delete\n" + press("60 120") + "census -\n");
+    EXPECT_EQ(census(deleted.out), "box 2\n") << "its pin and its rod went with it";
+}
+
 }  // namespace

@@ -205,6 +205,40 @@ TEST_F(SceneFile2Test, ExampleScenesStayVersion1ByteForByte) {
     EXPECT_GE(seen, 4);
 }
 
+// The version word picks the reader: 2 the second version, 0 the oldest, any other
+// the first, as it always has.
+TEST_F(SceneFile2Test, TheVersionWordPicksTheReader) {
+    Scene first;
+    first.boxes.resize(3);
+    first.joints = {Joint(JOINT_PIN, 1, 2)};
+    Bytes v1 = first.Image();
+    ASSERT_EQ(v1[0], 1);
+    Bytes v2 = Scene().Image();
+    ASSERT_EQ(v2[0], 2);
+    struct Case {
+        const char* what;
+        const Bytes* image;
+        uint16_t word;
+        int parsed;
+    } cases[] = {
+        {"the first version", &v1, 1, 1},
+        {"the first version under 3", &v1, 3, 1},
+        {"the first version under 0xFFFF", &v1, 0xFFFF, 1},
+        {"the first version under 2", &v1, 2, 0},
+        {"the second version", &v2, 2, 1},
+        {"the second version under 1", &v2, 1, 0},
+        {"the second version under 3", &v2, 3, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes image = *c.image;
+        SetU16(image, 0, c.word);
+        save_type out = {};
+        EXPECT_EQ(Save_Parse(image.data(), image.size(), &out), c.parsed) << c.what;
+        if (c.parsed) EXPECT_EQ(out.version, c.word) << c.what;
+        Save_Free(&out);
+    }
+}
+
 // Byte offsets in the image of the default Scene: the records start at 3612.
 const size_t kBox = 3612;          // box, 4 + 36 bytes
 const size_t kCircle = kBox + 40;  // 4 + 32

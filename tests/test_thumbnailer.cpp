@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kScenes[] = {"Scene000.scn", "Scene001.scn", "Scene002.scn", "Scene003.scn"};
+// The four a new user starts with, and a scene of polygons in the second file version.
+const char* const kScenes[] = {"Scene000.scn", "Scene001.scn", "Scene002.scn", "Scene003.scn", "ramp.scn"};
 
 std::string Example(const char* name) { return std::string(TUMBLE_SOURCE_DIR) + "/examples/" + name; }
 

@@ -193,6 +193,12 @@ static void PutImage(Clip* c, const ClipArea& a, const FrameTable& t, int delay)
     EGifPutExtension(c->gif, GRAPHICS_EXT_FUNC_CODE, (int)length, extension);
     int32_t w = a.right - a.left;
     if (!t.map) c->gif->SColorMap->BitsPerPixel = CodeBits(t.highest);
+    // giflib keeps a copy of the last frame's own table and, given none for this
+    // frame, forgets the copy without freeing it: it is freed here first.
+    if (!t.map && c->gif->Image.ColorMap) {
+        GifFreeMapObject(c->gif->Image.ColorMap);
+        c->gif->Image.ColorMap = nullptr;
+    }
     EGifPutImageDesc(c->gif, a.left, a.top, w, a.bottom - a.top, false, t.map);
     for (int32_t y = a.top; y < a.bottom; y++)
         EGifPutLine(c->gif, c->indices.data() + (size_t)(y - a.top) * w, w);
