@@ -203,8 +203,8 @@ void Gui_PlotJoint() {
 // Centre mode: where the pin goes and which local anchor is set, by the natures of the
 // two objects; dynamic objects are moved onto the pin. Local anchors are world-axis
 // differences and the reference angle stays 0.
-static b2Vec2 CentreAnchors(joint_anchors& def, joint_type& joint, int16_t a, int16_t b) {
-    def.local = true;
+static b2Vec2 CentreAnchors(joint_anchors& at, joint_type& joint, int16_t a, int16_t b) {
+    at.local = true;
     const box_type& A = boxes[a];
     const box_type& B = boxes[b];
     int32_t sx = Stylus.x, sy = Stylus.y;
@@ -212,16 +212,16 @@ static b2Vec2 CentreAnchors(joint_anchors& def, joint_type& joint, int16_t a, in
     joint.offset2 = {0, 0};
     if (a == boxindex[0]) {
         // Pinned to the background at its own centre: it does not move.
-        def.a.Set(ToMetres(B.x) - ToMetres(A.x), ToMetres(B.y) - ToMetres(A.y));
+        at.a.Set(ToMetres(B.x) - ToMetres(A.x), ToMetres(B.y) - ToMetres(A.y));
         joint.offset1 = {(int16_t)(B.x - A.x), (int16_t)(B.y - A.y)};
         return b2Vec2((float)B.x, (float)B.y);
     }
     if (A.dynamic == 0) {
-        def.a.Set(ToMetres(sx) - ToMetres(A.x), ToMetres(sy) - ToMetres(A.y));
+        at.a.Set(ToMetres(sx) - ToMetres(A.x), ToMetres(sy) - ToMetres(A.y));
         joint.offset1 = {(int16_t)(sx - A.x), (int16_t)(sy - A.y)};
         SetObjectPos((uint16_t)b, Stylus.x, Stylus.y);
     } else if (B.dynamic == 0) {
-        def.b.Set(ToMetres(sx) - ToMetres(B.x), ToMetres(sy) - ToMetres(B.y));
+        at.b.Set(ToMetres(sx) - ToMetres(B.x), ToMetres(sy) - ToMetres(B.y));
         joint.offset2 = {(int16_t)(sx - B.x), (int16_t)(sy - B.y)};
         SetObjectPos((uint16_t)a, Stylus.x, Stylus.y);
     } else {

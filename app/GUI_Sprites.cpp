@@ -157,7 +157,7 @@ static void MakeBarButtons() {
         MakeSprite(b.sprite, PictureOf(b.picture), 24, 24, b.x, b.y);
         SetFrame(b.sprite, b.frame);
     }
-    SetVisible(51, 0);  // the centre switch waits for Pin / Joint
+    UpdateTabs();  // the switches the chosen tool shows, and no other
 }
 
 void Gui_InitSprites() {
@@ -465,7 +465,7 @@ static void CheckCommand() {
 
 void Gui_SelectTool(uint8_t id) {
     const tool_type* t = Tool_Find(id);
-    if (!t) return;
+    if (!t || !menu_tabs[t->tab].choice) return;
     const menu_tab& tab = menu_tabs[t->tab];
     OpenTab(t->tab);
     DrawButton(Tool_InTab(t->tab, Box2D_Stuff.*tab.choice), false);

@@ -72,12 +72,11 @@ protected:
 
     // One pass of the main loop with the given tool: `drawn` keeps what the tool drew.
     void Frame(Tool tool) {
-        ZB_ResetVecto(3);
-        if (Box2D_Stuff.owner != 1) tool();
-        drawn = Layer3();
-        if (Stylus.held == 0) move.index = -1;
-        if (Box2D_Stuff.playing) Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
-        UpdateAll(0);
+        Test_Pass([&] {
+            if (Box2D_Stuff.owner != 1) tool();
+            drawn = Layer3();
+            if (Stylus.held == 0) move.index = -1;
+        });
     }
 
     void Down(Tool tool, int16_t x, int16_t y) {

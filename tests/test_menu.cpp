@@ -15,10 +15,24 @@ struct Point {
     int16_t x, y;
 };
 
-// Where the bar's controls are on the screen.
-const Point kPlay = {179, 284}, kSwitch = {96, 308}, kKnob = {154, 299};
-const Point kMoveTab = {36, 308}, kPlotTab = {12, 308}, kSaveTab = {60, 308};
-const Point kClearWorld = {12, 284}, kSaveState = {36, 284}, kBarEmpty = {138, 300};
+// Where the bar's controls are on the screen, read from the bar's own rows (the first
+// test pins every sprite of the bar to its place).
+Point TabAt(int8_t tab) { return {menu_tabs[tab].x, 308}; }
+Point ToolAt(uint8_t id) { return {Tool_Find(id)->x, 284}; }
+Point CommandAt(int32_t b) { return {Tool_InTab(MENU_SAVE, b)->x, 284}; }
+Point BarButtonAt(uint16_t sprite) {
+    for (int32_t k = 0; k < bar_button_count; k++)
+        if (bar_buttons[k].sprite == sprite) return {bar_buttons[k].x, bar_buttons[k].y};
+    return {0, 0};  // no such button: a press there hits nothing
+}
+
+const Point kPlay = BarButtonAt(41), kSwitch = BarButtonAt(50), kKnob = {154, 299};
+const Point kMoveTab = TabAt(MENU_MOVE), kPlotTab = TabAt(MENU_PLOT), kSaveTab = TabAt(MENU_SAVE);
+const Point kMove = ToolAt(TOOL_MOVE), kAngle = ToolAt(TOOL_ANGLE), kDelete = ToolAt(TOOL_DELETE);
+const Point kBox = ToolAt(TOOL_BOX), kCircle = ToolAt(TOOL_CIRCLE), kClone = ToolAt(TOOL_CLONE);
+const Point kPin = ToolAt(TOOL_PIN);
+const Point kClearWorld = CommandAt(0), kSaveState = CommandAt(1), kLoadState = CommandAt(2);
+const Point kBarEmpty = {138, 300};
 const Point kWorld = {100, 100};
 
 ZB_SpriteObject& Sprite(int n) { return *zb_sprites[n]; }
@@ -59,12 +73,10 @@ protected:
         stylusmove = 1;
         if (enter) PadInfo.enter = 1;
         ZB_UpdateInput();
-        ZB_ResetVecto(3);
-        Gui_CheckButtons();
-        Gui_CheckAction();
-        if (Box2D_Stuff.playing) Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
-        UpdateAll(load_used);
-        load_used = 0;
+        Test_Pass([] {
+            Gui_CheckButtons();
+            Gui_CheckAction();
+        });
     }
     void Hold(Point at, int frames = 1) {
         for (int k = 0; k < frames; k++) Frame(true, at);
@@ -212,7 +224,7 @@ TEST_F(MenuTest, PressesTheBarOwnsTakeNoUndoStep) {
 }
 
 TEST_F(MenuTest, UndoAndRedoButtonsStepThroughTheHistory) {
-    const Point undo_button = {203, 284}, redo_button = {227, 284};
+    const Point undo_button = BarButtonAt(42), redo_button = BarButtonAt(43);
     InitUndo();
     Slide({kWorld, {130, 130}});
     ASSERT_EQ(nboxes, 3);
@@ -243,7 +255,7 @@ TEST_F(MenuTest, ActionKeyTakesThePressFromTheTool) {
 
 TEST_F(MenuTest, ActionKeyDuringADragLeavesNoMouseJoint) {
     Phy_CreateBox(Box2D_Stuff.world, 1, 100, 100, 10, 10);
-    Slide({kMoveTab, {12, 284}});  // Move
+    Slide({kMoveTab, kMove});  // Move
     Hold(kWorld);
     ASSERT_NE(m_mouseJoint, nullptr);  // a dynamic object dragged while playing
     Frame(true, {110, 100}, true);     // paused, and the press is the bar's now
@@ -267,7 +279,7 @@ TEST_F(MenuTest, PressThatNoToolClaimedIsTakenByTheBar) {
     // The joint tool leaves the owner alone: a slide from an object onto the bar,
     // which would make a rod to the background, is handed to the bar instead.
     Phy_CreateBox(Box2D_Stuff.world, 0, 100, 100, 10, 10);
-    Slide({kPlotTab, {84, 284}});  // Pin / Joint
+    Slide({kPlotTab, kPin});  // Pin / Joint
     ASSERT_EQ(Box2D_Stuff.tool, 13);
     Hold(kWorld);
     EXPECT_EQ(Box2D_Stuff.owner, 0);
@@ -288,11 +300,11 @@ TEST_F(MenuTest, SliderComesBeforeTheMenuPress) {
 }
 
 TEST_F(MenuTest, NewChoiceShowsItsSwitchFromTheNextHeldFrame) {
-    Hold({84, 284});  // Pin / Joint chosen after the tabs were brought up to date
+    Hold(kPin);  // Pin / Joint chosen after the tabs were brought up to date
     EXPECT_EQ(Box2D_Stuff.plotchoice, 3);
     EXPECT_EQ(Sprite(50).visible, 1);
     EXPECT_EQ(Sprite(51).visible, 0);
-    Hold({84, 284});
+    Hold(kPin);
     EXPECT_EQ(Sprite(50).visible, 0);
     EXPECT_EQ(Sprite(51).visible, 1);
 }
@@ -310,16 +322,16 @@ TEST_F(MenuTest, SlidingAlongTheBarChoosesTabAndTool) {
     };
     const Case cases[] = {
         {"move tab keeps Move", {kMoveTab}, 0, 1, 0, 0},
-        {"Angle Change", {kMoveTab, {36, 284}}, 0, 2, 1, 0},
-        {"Delete", {kMoveTab, {60, 284}}, 0, 3, 2, 0},
-        {"Delete, then back to Move", {kMoveTab, {60, 284}, {30, 284}, {5, 284}}, 0, 1, 0, 0},
-        {"Circle Plot", {{36, 284}}, 1, 11, 0, 1},
-        {"Cloning", {{60, 284}}, 1, 12, 0, 2},
+        {"Angle Change", {kMoveTab, kAngle}, 0, 2, 1, 0},
+        {"Delete", {kMoveTab, kDelete}, 0, 3, 2, 0},
+        {"Delete, then back to Move", {kMoveTab, kDelete, {30, 284}, {5, 284}}, 0, 1, 0, 0},
+        {"Circle Plot", {kCircle}, 1, 11, 0, 1},
+        {"Cloning", {kClone}, 1, 12, 0, 2},
         {"Pin / Joint, right edge", {{95, 295}}, 1, 13, 0, 3},
         {"Polygon Plot", {{110, 284}}, 1, 14, 0, 4},
-        {"past the last button keeps the choice", {{84, 284}, {140, 284}}, 1, 13, 0, 3},
-        {"move tab and back to plot", {kMoveTab, {60, 284}, kPlotTab}, 1, 10, 2, 0},
-        {"save tab keeps the tool", {{36, 284}, kSaveTab}, 2, 11, 0, 1},
+        {"past the last button keeps the choice", {kPin, {140, 284}}, 1, 13, 0, 3},
+        {"move tab and back to plot", {kMoveTab, kDelete, kPlotTab}, 1, 10, 2, 0},
+        {"save tab keeps the tool", {kCircle, kSaveTab}, 2, 11, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,15 +347,15 @@ TEST_F(MenuTest, SlidingAlongTheBarChoosesTabAndTool) {
         for (Point p : c.path) moved = moved || (p.x == kMoveTab.x && p.y == kMoveTab.y);
         for (int k = 0; k < 3; k++) {
             for (int b = 0; b < menu_length[k]; b++) {
-                int n = 10 * k + 11 + b;
+                int n = Tool_InTab((int8_t)k, b)->sprite;
                 EXPECT_EQ(Sprite(n).visible, k == c.tab) << n;
                 int chosen = k == 0 ? (moved ? c.movechoice : -1) : k == 1 ? c.plotchoice : -1;
                 EXPECT_EQ(Sprite(n).frame, Tool_InTab((int8_t)k, b)->frame + (b == chosen)) << n;
             }
         }
-        EXPECT_EQ(Sprite(10).frame, c.tab == 0 ? 2 : 3);
-        EXPECT_EQ(Sprite(20).frame, c.tab == 1 ? 0 : 1);
-        EXPECT_EQ(Sprite(30).frame, c.tab == 2 ? 4 : 5);
+        EXPECT_EQ(Sprite(menu_tabs[MENU_MOVE].sprite).frame, c.tab == 0 ? 2 : 3);
+        EXPECT_EQ(Sprite(menu_tabs[MENU_PLOT].sprite).frame, c.tab == 1 ? 0 : 1);
+        EXPECT_EQ(Sprite(menu_tabs[MENU_SAVE].sprite).frame, c.tab == 2 ? 4 : 5);
     }
 }
 
@@ -353,12 +365,12 @@ TEST_F(MenuTest, SwitchesBelongToTheirPlotTools) {
         uint8_t dynamic_switch, centre_switch;
     };
     const Case cases[] = {
-        {{{12, 284}}, 1, 0},  // Box Plot
-        {{{36, 284}}, 1, 0},  // Circle Plot
-        {{{60, 284}}, 0, 0},  // Cloning
-        {{{84, 284}}, 0, 1},  // Pin / Joint
-        {{{84, 284}, kMoveTab}, 0, 0},
-        {{{12, 284}, kSaveTab}, 0, 0},
+        {{kBox}, 1, 0},  // Box Plot
+        {{kCircle}, 1, 0},  // Circle Plot
+        {{kClone}, 0, 0},  // Cloning
+        {{kPin}, 0, 1},  // Pin / Joint
+        {{kPin, kMoveTab}, 0, 0},
+        {{kBox, kSaveTab}, 0, 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -381,7 +393,7 @@ TEST_F(MenuTest, SwitchesToggleOnANewPress) {
     Slide({kBarEmpty, kSwitch});
     EXPECT_EQ(Box2D_Stuff.newdynamic, 1);
 
-    Slide({{84, 284}, {84, 284}});  // Pin / Joint: the centre switch takes the place
+    Slide({kPin, kPin});  // Pin / Joint: the centre switch takes the place
     Tap(kSwitch);
     EXPECT_EQ(Box2D_Stuff.centrejoints, 1);
     EXPECT_EQ(Sprite(51).frame, 1);
@@ -404,16 +416,16 @@ TEST_F(MenuTest, HeldButtonShowsItsDescriptionFromThe17thFrame) {
         const char* description;
     };
     const Case cases[] = {
-        {{kMoveTab}, {12, 284}, 0, "Move", "Touch an object and move it around"},
-        {{kMoveTab}, {36, 284}, 0, "Angle Change", "Touch an object and move to change its angle"},
-        {{kMoveTab}, {60, 284}, 4, "Delete", "Touch an object to delete it"},
-        {{}, {12, 284}, 0, "Box Plot", "Draw a box"},
-        {{}, {36, 284}, 0, "Circle Plot", "Touch the screen to select the center"},
-        {{}, {60, 284}, 4, "Cloning", "Touch an object and slide off to clone it"},
-        {{}, {84, 284}, 28, "Pin / Joint", "Touch 2 overlapping objects or slide from one to another"},
-        {{kSaveTab}, {12, 284}, 0, "Clear World", "Erase all the objects and start a blank world"},
-        {{kSaveTab}, {36, 284}, 0, "Save State", "Save for later use"},
-        {{kSaveTab}, {60, 284}, 4, "Load State", "Reload a previously saved state"},
+        {{kMoveTab}, kMove, 0, "Move", "Touch an object and move it around"},
+        {{kMoveTab}, kAngle, 0, "Angle Change", "Touch an object and move to change its angle"},
+        {{kMoveTab}, kDelete, 4, "Delete", "Touch an object to delete it"},
+        {{}, kBox, 0, "Box Plot", "Draw a box"},
+        {{}, kCircle, 0, "Circle Plot", "Touch the screen to select the center"},
+        {{}, kClone, 4, "Cloning", "Touch an object and slide off to clone it"},
+        {{}, kPin, 28, "Pin / Joint", "Touch 2 overlapping objects or slide from one to another"},
+        {{kSaveTab}, kClearWorld, 0, "Clear World", "Erase all the objects and start a blank world"},
+        {{kSaveTab}, kSaveState, 0, "Save State", "Save for later use"},
+        {{kSaveTab}, kLoadState, 4, "Load State", "Reload a previously saved state"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -452,9 +464,9 @@ TEST_F(MenuTest, HeldButtonShowsItsDescriptionFromThe17thFrame) {
 }
 
 TEST_F(MenuTest, DescriptionFollowsTheStylusAndLeavesWithIt) {
-    Hold({12, 284}, 17);
+    Hold(kBox, 17);
     EXPECT_EQ(SlotText(0), "Box Plot");
-    Hold({60, 284});
+    Hold(kClone);
     EXPECT_EQ(SlotText(0), "Cloning");
     EXPECT_EQ(description_vecto->x1, 4);
     Hold({60, 250});  // still held, but off the bar
@@ -638,7 +650,7 @@ TEST_F(MenuClearTest, SaveTabRunsItsCommandOnlyAtAReleaseInTheTopRow) {
 }
 
 TEST_F(MenuTest, ClosedSaveTabReturnsToTheActiveToolsTab) {
-    Slide({kMoveTab, {60, 284}});  // Delete
+    Slide({kMoveTab, kDelete});  // Delete
     Slide({kSaveTab, {120, 284}});
     EXPECT_EQ(menu_shown, 0);
     EXPECT_EQ(Sprite(13).visible, 1);
@@ -657,7 +669,7 @@ TEST_F(MenuTest, DispatchRunsTheChosenTool) {
         Point button;  // on the plot tab
         uint8_t kind;
     };
-    for (Case c : {Case{{12, 284}, 0}, Case{{36, 284}, 1}}) {
+    for (Case c : {Case{kBox, 0}, Case{kCircle, 1}}) {
         SetUp();
         Tap(c.button);
         Slide({{100, 100}, {120, 130}});
@@ -667,7 +679,7 @@ TEST_F(MenuTest, DispatchRunsTheChosenTool) {
     // Delete, from the move tab, takes the object under a tap.
     SetUp();
     Phy_CreateBox(Box2D_Stuff.world, 0, 100, 100, 10, 10);
-    Slide({kMoveTab, {60, 284}});
+    Slide({kMoveTab, kDelete});
     Tap(kWorld);
     EXPECT_EQ(nboxes, 2);
     // An unknown tool number runs nothing.

@@ -247,3 +247,11 @@ void Test_EndWithParent(int signal, pid_t parent) {
     prctl(PR_SET_PDEATHSIG, signal);
     if (getppid() != parent) _exit(127);  // the parent died before the request took hold
 }
+
+void Test_Pass(const std::function<void()>& dispatch) {
+    ZB_ResetVecto(3);
+    dispatch();
+    if (Box2D_Stuff.playing) Box2D_Stuff.world->Step(1.0f / 30.0f, 10, 10);
+    UpdateAll(load_used);
+    load_used = 0;
+}

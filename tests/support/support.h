@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@
 // A fresh headless framework with a new world (the anchor and the ground) whose joint
 // rows follow Box2D's destructions through `listener`; no menu, pages or history.
 void Test_StartWorld(MyDestructionListener* listener);
+
+// One pass of the main loop as AppPass makes it, after the refresh's input update:
+// the frame's drawings go, `dispatch` runs (the bar and the active tool, as AppPass
+// runs them, or one tool alone), then the step while playing and the update. Every
+// fixture that drives the program frame by frame does it through this.
+void Test_Pass(const std::function<void()>& dispatch);
 
 // Runs a shell command: its standard output, and its exit status in *status when given
 // (-1 when it did not exit normally).
