@@ -27,3 +27,10 @@ void Joint_PlacePin(int32_t n, b2Vec2 anchor) {
     sprite->x = MetresToPixels(anchor.x);
     sprite->y = MetresToPixels(anchor.y);
 }
+
+void Joint_PlaceEnds(const joint_type& joint, b2Vec2* a, b2Vec2* b) {
+    *a = joint.joint->GetAnchorA();
+    *b = joint.joint->GetAnchorB();
+    Joint_PlacePin(256 + 2 * joint.id, *a);
+    Joint_PlacePin(257 + 2 * joint.id, *b);
+}

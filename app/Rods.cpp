@@ -13,11 +13,8 @@ static b2Joint* Build(b2World* world, b2Body* a, b2Body* b, const joint_anchors&
 }
 
 static void Update(const joint_type& rod) {
-    b2Vec2 a1 = rod.joint->GetAnchorA();
-    b2Vec2 a2 = rod.joint->GetAnchorB();
-    int32_t s1 = 256 + 2 * rod.id;
-    Joint_PlacePin(s1, a1);
-    Joint_PlacePin(s1 + 1, a2);
+    b2Vec2 a1, a2;
+    Joint_PlaceEnds(rod, &a1, &a2);
     ZB_VectoAddLine(3, MetresToPixels(a1.x), MetresToPixels(a1.y), MetresToPixels(a2.x), MetresToPixels(a2.y),
                     ROD_COLOUR, 32);
 }

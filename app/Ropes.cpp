@@ -30,11 +30,8 @@ static float Sag(float span, float length) {
 
 static void Update(const joint_type& rope) {
     const b2DistanceJoint* j = (const b2DistanceJoint*)rope.joint;
-    b2Vec2 a1 = j->GetAnchorA();
-    b2Vec2 a2 = j->GetAnchorB();
-    int32_t s1 = 256 + 2 * rope.id;
-    Joint_PlacePin(s1, a1);
-    Joint_PlacePin(s1 + 1, a2);
+    b2Vec2 a1, a2;
+    Joint_PlaceEnds(rope, &a1, &a2);
     int32_t x1 = MetresToPixels(a1.x), y1 = MetresToPixels(a1.y);
     int32_t x2 = MetresToPixels(a2.x), y2 = MetresToPixels(a2.y);
     float dx = (float)(x2 - x1), dy = (float)(y2 - y1);

@@ -47,11 +47,8 @@ static void ShowZigzag(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 static void Update(const joint_type& spring) {
-    b2Vec2 a1 = spring.joint->GetAnchorA();
-    b2Vec2 a2 = spring.joint->GetAnchorB();
-    int32_t s1 = 256 + 2 * spring.id;
-    Joint_PlacePin(s1, a1);
-    Joint_PlacePin(s1 + 1, a2);
+    b2Vec2 a1, a2;
+    Joint_PlaceEnds(spring, &a1, &a2);
     ShowZigzag(MetresToPixels(a1.x), MetresToPixels(a1.y), MetresToPixels(a2.x), MetresToPixels(a2.y));
 }
 

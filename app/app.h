@@ -305,6 +305,8 @@ const joint_kind* Joint_Kind(uint8_t kind);
 uint8_t Joint_RecordKind(uint8_t kind);
 // Moves pin sprite n onto a world point given in metres.
 void Joint_PlacePin(int32_t n, b2Vec2 anchor);
+// A joint of two anchors: both pins onto them, and the anchors in metres.
+void Joint_PlaceEnds(const joint_type& joint, b2Vec2* a, b2Vec2* b);
 
 // Motors (Motors.cpp): the settings a tap of the motor tool cycles a pin through, off,
 // slow, fast, slow backwards, fast backwards; and how a pin shows the one it has.
