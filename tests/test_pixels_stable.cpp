@@ -130,9 +130,9 @@ std::vector<ShotScript> Scripts() {
         // a pile this tall settles differently after one value rounded otherwise.
         {"the full scene", FullScene(),
          {{"full_0.png", 0xB864CDF131838882ull},
-          {"full_100.png", 0xBB91E001176E4060ull, 0xDD7B0EC348038F35ull},
-          {"full_300.png", 0x52E5F0476B05573Dull, 0xF2589A2DE457BAA7ull},
-          {"full_released.png", 0xA4FB3D35AF20DC8Bull, 0xE1CAA7C0C5E56750ull}}},
+          {"full_100.png", 0xBB91E001176E4060ull, 0xD56A9AFCAF6B44F3ull},
+          {"full_300.png", 0x52E5F0476B05573Dull, 0xEE7A515577B1AF51ull},
+          {"full_released.png", 0xA4FB3D35AF20DC8Bull, 0xD9A9872C3B50DCCAull}}},
     };
 }
 
