@@ -260,8 +260,9 @@ enum { JOINT_PIN = 0, JOINT_ROD = 1, JOINT_SPRING = 2, JOINT_ROPE = 3, JOINT_WEL
 // Where a new joint holds its bodies: world points in metres, or, when `local`, the
 // points in each body's own frame (a pin then keeps a reference angle of 0). The
 // further fields are a scene record's; zero lengths and strengths from a tool make
-// the kind take its own (the anchors' distance, the spring's stiffness), and
-// `refangle` counts only when `keepangle` (a weld from a record).
+// the kind take its own (the anchors' distance, the spring's stiffness), and a weld
+// keeps `refangle` only when `keepangle` (from a record; from a tool it holds the
+// angle its objects have).
 struct joint_anchors {
     b2Vec2 a, b;
     bool local;

@@ -274,7 +274,7 @@ void LoadJoints(int16_t count, const joint_savetype* src) {
         joint.motor = joint.kind == JOINT_PIN ? r.motor : 0;
         const joint_kind* kind = Joint_Kind(joint.kind);
         joint_anchors at = {r.anchor1, r.anchor2, false, joint.motor, r.length, r.stiffness, r.damping, r.refangle,
-                            joint.kind == JOINT_WELD};
+                            true};
         joint.joint = kind->build(world, boxes[a].body, boxes[b].body, at, row);
         int32_t s1 = 256 + 2 * joint.id;
         for (int32_t k = 0; k < kind->pins; k++) Gui_ShowPin(s1 + k, 0, 0);  // the next update places them

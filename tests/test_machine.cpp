@@ -334,6 +334,27 @@ TEST_F(MachineTest, ToolsMakeNothingWhereThereIsNothingToJoin) {
     EXPECT_EQ(JointLines(), before);
 }
 
+// A joined object moved (paused) takes its joints along; its clone comes without them.
+TEST_F(MachineTest, JointsMoveWithTheirObjectAndStayBehindWhenItIsCloned) {
+    int16_t a = Make(KIND_POLYGON, 100, 150);
+    Gesture(Gui_PlotSpring, 100, 150, {{100, 130}, {100, 100}});
+    Tap(Gui_PlotWeld, 100, 160);
+    ASSERT_EQ(njoints, 2);
+    Gesture(Gui_CheckMove, 100, 150, {{120, 150}, {140, 170}});
+    Idle();
+    EXPECT_NEAR(joints[0].joint->GetAnchorA().x * 20.0f, 140.0f, 0.5f);  // the spring's end on the object
+    EXPECT_NEAR(joints[0].joint->GetAnchorA().y * 20.0f, 170.0f, 0.5f);
+    EXPECT_NEAR(joints[0].joint->GetAnchorB().y * 20.0f, 100.0f, 0.5f);  // its end on the background
+    EXPECT_NEAR(joints[1].joint->GetAnchorB().x * 20.0f, 140.0f, 0.5f);  // the weld on the object
+    EXPECT_NEAR(joints[1].joint->GetAnchorB().y * 20.0f, 180.0f, 0.5f);
+    int32_t before = nboxes;
+    Gesture(Gui_PlotClone, 140, 170, {{180, 120}, {200, 100}});
+    EXPECT_EQ(nboxes, before + 1);
+    EXPECT_EQ(njoints, 2);
+    EXPECT_EQ(boxes[Last()].jointcount, 0);
+    EXPECT_NEAR(boxes[a].x, 140, 1);
+}
+
 // A damaged file refused while a machine stands leaves every joint as it was.
 TEST_F(MachineTest, RefusedFileLeavesTheJointsAsTheyWere) {
     Make(KIND_CIRCLE, 60, 150);
