@@ -1,5 +1,7 @@
 // The scene as text, for scripts and tests: the dump of its state (tumble-replay's
 // `dump`, the page's Web_Dump) and the census of what it holds (`census`).
+#include <cstring>
+
 #include "app.h"
 
 // A row without a Box2D joint is shown as "none", with its anchors zero.
@@ -36,8 +38,11 @@ void Dump_Write(FILE* out, int64_t frame) {
         const joint_kind* kind = KindOf(j);
         b2Vec2 a(0.0f, 0.0f), b(0.0f, 0.0f);  // a pin has no second anchor
         if (kind) kind->anchors(j, &a, &b);
-        fprintf(out, "joint %d %s %d %d %d %d %d %d %d\n", r, kind ? kind->name : "none", j.obj1, j.obj2, j.id,
+        fprintf(out, "joint %d %s %d %d %d %d %d %d %d", r, kind ? kind->name : "none", j.obj1, j.obj2, j.id,
                 MetresToPixels(a.x), MetresToPixels(a.y), MetresToPixels(b.x), MetresToPixels(b.y));
+        // A kind's own fields follow: a motor's setting, a spring's or a rope's length.
+        if (kind && kind->dump) kind->dump(j, out);
+        fputc('\n', out);
     }
 
     fprintf(out, "undo %d %d\n", undo.pos, undo.top);
@@ -52,11 +57,21 @@ void Dump_Census(FILE* out) {
     for (int32_t k = 0; k < KIND_COUNT; k++)
         if (objects[k] > 0) fprintf(out, "%s %d\n", object_kinds[k]->name, objects[k]);
 
-    int32_t joined[JOINT_KIND_COUNT] = {};
-    for (int r = 0; r < njoints; r++)
-        if (joints[r].state == 1 && joints[r].kind < JOINT_KIND_COUNT) joined[joints[r].kind]++;
-    for (int32_t k = 0; k < JOINT_KIND_COUNT; k++)
-        if (joined[k] > 0) fprintf(out, "%s %d\n", joint_kinds[k]->name, joined[k]);
+    // Joints by the name each counts under, in the order the names first appear in
+    // the kind table (a motor right after the pins).
+    static const char* const names[] = {"pin", "motor", "rod", "spring", "rope", "weld"};
+    const int32_t nnames = (int32_t)(sizeof names / sizeof names[0]);
+    int32_t joined[nnames] = {};
+    for (int r = 0; r < njoints; r++) {
+        const joint_type& j = joints[r];
+        const joint_kind* kind = Joint_Kind(j.kind);
+        if (j.state != 1 || !kind) continue;
+        const char* name = kind->census ? kind->census(j) : kind->name;
+        for (int32_t k = 0; k < nnames; k++)
+            if (strcmp(names[k], name) == 0) joined[k]++;
+    }
+    for (int32_t k = 0; k < nnames; k++)
+        if (joined[k] > 0) fprintf(out, "%s %d\n", names[k], joined[k]);
 
     // Objects by material, once one of them is not wood (a wood scene counts as ever).
     int32_t made[SAVE_NMATERIALS] = {};

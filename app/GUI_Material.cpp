@@ -1,8 +1,7 @@
-// The material chooser on the plot tab (sprite 26, shown with Box Plot and Circle
-// Plot) and the Machine tab's Material and Tracer tools.
+// The material chooser on the plot tab (sprite 26, shown with Box Plot, Circle Plot
+// and Polygon Plot) and the Machine tab's Material and Tracer tools.
 //
-// At wood the chooser is clear, so the bar shows its own picture there; another
-// material shows as a sample of its stripes.
+// The chooser shows the chosen material as a sample: wood's grain, the others' stripes.
 #include "app.h"
 
 #define CHOOSER_SPRITE 26

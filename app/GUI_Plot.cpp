@@ -164,6 +164,7 @@ static void UseJointRow(int r, joint_pair pair, uint8_t kind, const joint_anchor
     b2Joint* made = Joint_Kind(kind)->build(Box2D_Stuff.world, boxes[pair.a].body, boxes[pair.b].body, at, r);
     joint.state = 1;
     joint.kind = kind;
+    joint.motor = 0;
     joint.joint = made;
     joint.obj1 = pair.a;
     joint.obj2 = pair.b;
@@ -173,7 +174,7 @@ static void UseJointRow(int r, joint_pair pair, uint8_t kind, const joint_anchor
     njoints += 1;
 }
 
-void Gui_PlotJoint() {
+void Gui_JointStroke(void (*slide)(), void (*tap)(), bool centre) {
     if (Stylus.newpress) {
         temp_joint.index = GetTouched();
         if (temp_joint.index != -1) {
@@ -184,7 +185,7 @@ void Gui_PlotJoint() {
     int64_t d2 = SquaredDistance(Stylus.x, Stylus.y, temp_joint.x, temp_joint.y);
     if (Stylus.held && temp_joint.index != -1 && d2 > 15 && RoomForJoint()) {
         int32_t ex = temp_joint.x, ey = temp_joint.y;
-        if (Box2D_Stuff.centrejoints == 1 && Phy_IsListed(temp_joint.index)) {
+        if (centre && Box2D_Stuff.centrejoints == 1 && Phy_IsListed(temp_joint.index)) {
             ex = boxes[temp_joint.index].x;
             ey = boxes[temp_joint.index].y;
         }
@@ -193,10 +194,14 @@ void Gui_PlotJoint() {
     // A slide of up to sqrt(15) pixels counts as a tap.
     if (Stylus.released) {
         if (d2 > 15 && temp_joint.index != -1)
-            PlotDistanceJoint();
-        else
-            PlotRevoluteJoint();
+            slide();
+        else if (tap)
+            tap();
     }
+}
+
+void Gui_PlotJoint() {
+    Gui_JointStroke(PlotDistanceJoint, PlotRevoluteJoint, true);
 }
 
 // Centre mode: where the pin goes and which local anchor is set, by the natures of the
@@ -231,6 +236,10 @@ static b2Vec2 CentreAnchors(joint_anchors& at, joint_type& joint, int16_t a, int
 }
 
 void PlotRevoluteJoint() {
+    Gui_MakeTapJoint(JOINT_PIN);
+}
+
+void Gui_MakeTapJoint(uint8_t kind) {
     joint_pair pair = FindJointObjects();
     if (pair.a != -1 && pair.b == -1) {
         // A single object is pinned to the background.
@@ -240,27 +249,31 @@ void PlotRevoluteJoint() {
     if (!CanJoin(pair)) return;
 
     int r = njoints;  // the first free row
-    joint_anchors at = {b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), false};
+    joint_anchors at = {b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), false, 0, 0.0f, 0.0f, 0.0f, 0.0f, false};
     b2Vec2 pin;  // pixels
-    if (Box2D_Stuff.centrejoints == 1) {
+    if (Box2D_Stuff.centrejoints == 1 && kind == JOINT_PIN) {
         pin = CentreAnchors(at, joints[r], pair.a, pair.b);
     } else {
         pin = b2Vec2(Stylus.x, Stylus.y);
         at.a = PointToMetres(Stylus.x, Stylus.y);
     }
-    UseJointRow(r, pair, JOINT_PIN, at);
+    UseJointRow(r, pair, kind, at);
     Gui_ShowPin(256 + 2 * joints[r].id, (int32_t)pin.x, (int32_t)pin.y);
 }
 
 void PlotDistanceJoint() {
+    Gui_MakeSlideJoint(JOINT_ROD);
+}
+
+void Gui_MakeSlideJoint(uint8_t kind) {
     joint_pair pair = FindJointObjects();
     if (pair.b == -1) pair.b = boxindex[0];  // fastened to the background
     if (!CanJoin(pair)) return;
 
     const box_type& A = boxes[pair.a];
     const box_type& B = boxes[pair.b];
-    joint_anchors at = {b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), false};
-    if (Box2D_Stuff.centrejoints == 1) {
+    joint_anchors at = {b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), false, 0, 0.0f, 0.0f, 0.0f, 0.0f, false};
+    if (Box2D_Stuff.centrejoints == 1 && kind == JOINT_ROD) {
         at.a = PointToMetres(A.x, A.y);
         at.b = pair.b == boxindex[0] ? PointToMetres(Stylus.x, Stylus.y) : PointToMetres(B.x, B.y);
     } else {
@@ -269,7 +282,7 @@ void PlotDistanceJoint() {
     }
 
     int r = njoints;
-    UseJointRow(r, pair, JOINT_ROD, at);
+    UseJointRow(r, pair, kind, at);
     // Placed at the press and release points; the update of this frame moves them
     // onto the anchors.
     int32_t s1 = 256 + 2 * joints[r].id;

@@ -69,7 +69,7 @@ void Gui_PlotPolygon() {
     }
     if (Stylus.released) {
         if (room)
-            MakePolygon(stroke, nstroke, Box2D_Stuff.newdynamic);
+            Phy_SetMaterial(MakePolygon(stroke, nstroke, Box2D_Stuff.newdynamic), material_chosen);
         else
             Gui_ShowWorldFull();
         nstroke = 0;

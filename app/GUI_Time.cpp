@@ -2,8 +2,7 @@
 // (sprite 45) at its bottom right, and their keys (Up faster, Down slower, Right one
 // step).
 //
-// At normal speed both buttons are clear, so the bar shows its own picture there; at
-// any other speed the speed button shows the speed and the step button its arrow.
+// The speed button shows the speed (1x, 1/2, 1/4, 2x), the step button its arrow.
 #include "app.h"
 #include "assets.h"
 

@@ -13,7 +13,7 @@ const menu_tab menu_tabs[MENU_TABS] = {
     {10, 36, &asset_menu_tabicons, 2, 3, &box2d_stuff_type::movechoice},
     {20, 12, &asset_menu_tabicons, 0, 1, &box2d_stuff_type::plotchoice},
     {30, 60, &asset_menu_tabicons, 4, 5, nullptr},
-    {60, 120, &asset_menu_machinetab, 0, 1, &box2d_stuff_type::machinechoice},  // clear while closed
+    {60, 120, &asset_menu_machinetab, 0, 1, &box2d_stuff_type::machinechoice},
 };
 
 // In strip order within each tab. The titles and descriptions are button_texts'.
@@ -28,10 +28,14 @@ const tool_type tools[] = {
     {TOOL_CLONE, "clone", MENU_PLOT, 23, 60, &asset_menu_plot, 4, &button_texts[10], Gui_PlotClone, 0},
     {TOOL_PIN, "pin", MENU_PLOT, 24, 84, &asset_menu_plot, 6, &button_texts[12], Gui_PlotJoint, OPTION_CENTRE},
     {TOOL_POLYGON, "polygon", MENU_PLOT, 25, 108, &asset_menu_polygon, 0, polygon_plot_text, Gui_PlotPolygon,
-     OPTION_NATURE},
+     OPTION_NATURE | OPTION_MATERIAL},
     {TOOL_NONE, nullptr, MENU_SAVE, 31, 12, &asset_menu_save, 0, &button_texts[14], Gui_ClearWorld, 0},
     {TOOL_NONE, nullptr, MENU_SAVE, 32, 36, &asset_menu_save, 2, &button_texts[16], Gui_Save, 0},
     {TOOL_NONE, nullptr, MENU_SAVE, 33, 60, &asset_menu_save, 4, &button_texts[18], Gui_Load, 0},
+    {TOOL_MOTOR, "motor", MENU_MACHINE, 61, 12, &asset_menu_machine, 0, &machine_texts[0], Gui_PlotMotor, 0},
+    {TOOL_SPRING, "spring", MENU_MACHINE, 62, 36, &asset_menu_machine, 2, &machine_texts[2], Gui_PlotSpring, 0},
+    {TOOL_ROPE, "rope", MENU_MACHINE, 63, 60, &asset_menu_machine, 4, &machine_texts[4], Gui_PlotRope, 0},
+    {TOOL_WELD, "weld", MENU_MACHINE, 64, 84, &asset_menu_machine, 6, &machine_texts[6], Gui_PlotWeld, 0},
     {TOOL_MATERIAL, "material", MENU_MACHINE, 65, 108, &asset_menu_machine_tools, 0, material_tool_text,
      Gui_CheckMaterial, 0},
     {TOOL_TRACER, "tracer", MENU_MACHINE, 66, 131, &asset_menu_machine_tools, 2, tracer_tool_text, Gui_CheckTracer,

@@ -14,11 +14,8 @@ static b2Joint* Build(b2World* world, b2Body* a, b2Body* b, const joint_anchors&
 
 // Between two slow steps the rod's ends follow their bodies' pictures.
 static void Update(const joint_type& rod) {
-    b2Vec2 a1 = Time_PosePoint(rod.joint->GetBodyA(), rod.joint->GetAnchorA());
-    b2Vec2 a2 = Time_PosePoint(rod.joint->GetBodyB(), rod.joint->GetAnchorB());
-    int32_t s1 = 256 + 2 * rod.id;
-    Joint_PlacePin(s1, a1);
-    Joint_PlacePin(s1 + 1, a2);
+    b2Vec2 a1, a2;
+    Joint_PlaceEnds(rod, &a1, &a2);
     ZB_VectoAddLine(3, MetresToPixels(a1.x), MetresToPixels(a1.y), MetresToPixels(a2.x), MetresToPixels(a2.y),
                     ROD_COLOUR, 32);
 }
@@ -28,4 +25,4 @@ static void Anchors(const joint_type& rod, b2Vec2* a, b2Vec2* b) {
     *b = rod.joint->GetAnchorB();
 }
 
-const joint_kind rod_kind = {"rod", 2, Build, Update, Anchors};
+const joint_kind rod_kind = {"rod", 2, Build, Update, Anchors, nullptr, nullptr, nullptr};

@@ -49,7 +49,8 @@ struct box_type {
 
 struct joint_type {
     uint8_t state;      // 0 free, 1 used
-    uint8_t kind;       // its row of joint_kinds: JOINT_PIN, JOINT_ROD
+    uint8_t kind;       // its row of joint_kinds: JOINT_PIN ... JOINT_WELD
+    int8_t motor;       // a pin's motor: 0 off, 1 and 2 clockwise on the screen, -1 and -2 the other way
     b2Joint* joint;     // the Box2D joint of a used row
     int16_t obj1;
     int16_t obj2;
@@ -291,15 +292,21 @@ const object_kind* Obj_Kind(uint8_t kind);
 // every kind but 0 a circle first).
 const object_kind* Obj_RecordKind(uint8_t kind);
 
-enum { JOINT_PIN = 0, JOINT_ROD = 1, JOINT_KIND_COUNT };
-// The further joint kinds a scene file can hold (docs/scene-format.md).
-enum { JOINT_SPRING = 2, JOINT_ROPE = 3, JOINT_WELD = 4 };
+enum { JOINT_PIN = 0, JOINT_ROD = 1, JOINT_SPRING = 2, JOINT_ROPE = 3, JOINT_WELD = 4, JOINT_KIND_COUNT };
 
 // Where a new joint holds its bodies: world points in metres, or, when `local`, the
-// points in each body's own frame (a pin then keeps a reference angle of 0).
+// points in each body's own frame (a pin then keeps a reference angle of 0). The
+// further fields are a scene record's; zero lengths and strengths from a tool make
+// the kind take its own (the anchors' distance, the spring's stiffness), and a weld
+// keeps `refangle` only when `keepangle` (from a record; from a tool it holds the
+// angle its objects have).
 struct joint_anchors {
     b2Vec2 a, b;
     bool local;
+    int8_t motor;
+    float length, stiffness, damping;
+    float refangle;
+    bool keepangle;
 };
 
 struct joint_kind {
@@ -313,17 +320,42 @@ struct joint_kind {
     // The anchors as a scene record keeps them: world points in metres (the second
     // one zero when the kind has one anchor).
     void (*anchors)(const joint_type& joint, b2Vec2* a, b2Vec2* b);
+    // The kind's own fields of a scene record (motor, lengths, strengths, angle); null
+    // for a kind that has none.
+    void (*save)(const joint_type& joint, joint_savetype& record);
+    // The name the census counts the joint under (a pin whose motor is on is a
+    // "motor"); null: the kind's name.
+    const char* (*census)(const joint_type& joint);
+    // The dump's fields after the anchors, written into `out`; null for none.
+    void (*dump)(const joint_type& joint, FILE* out);
 };
 
-extern const joint_kind pin_kind;  // Pins.cpp
-extern const joint_kind rod_kind;  // Rods.cpp
+extern const joint_kind pin_kind;     // Pins.cpp
+extern const joint_kind rod_kind;     // Rods.cpp
+extern const joint_kind spring_kind;  // Springs.cpp
+extern const joint_kind rope_kind;    // Ropes.cpp
+extern const joint_kind weld_kind;    // Welds.cpp
 extern const joint_kind* const joint_kinds[JOINT_KIND_COUNT];
 
 const joint_kind* Joint_Kind(uint8_t kind);
-// A joint record's kind byte: 0 a pin, any other value a rod (versions 0 and 1).
+// The row a scene record's kind stands for: versions 0 and 1 know pins (0) and rods
+// (any other value) only, and their readers make every kind but 0 a rod first.
 uint8_t Joint_RecordKind(uint8_t kind);
 // Moves pin sprite n onto a world point given in metres.
 void Joint_PlacePin(int32_t n, b2Vec2 anchor);
+// A joint of two anchors: both pins onto them, and the anchors in metres.
+void Joint_PlaceEnds(const joint_type& joint, b2Vec2* a, b2Vec2* b);
+
+// Motors (Motors.cpp): the settings a tap of the motor tool cycles a pin through, off,
+// slow, fast, slow backwards, fast backwards; and how a pin shows the one it has.
+#define MOTOR_SLOW 3.0f       // rad/s
+#define MOTOR_FAST 8.0f       // rad/s
+#define MOTOR_TORQUE 40.0f    // N m, the most a motor gives
+int8_t Motor_Next(int8_t setting);
+// Sets the pin's Box2D motor from a setting -2..2 (0 turns it off).
+void Motor_Apply(b2RevoluteJoint* pin, int8_t setting);
+// Draws the turning arrow of a motor that is on around the pin at (x, y) pixels.
+void Motor_Show(int32_t x, int32_t y, int8_t setting);
 
 // ---------------------------------------------------------------------------------
 // Tools, tabs and bar buttons as rows (GUI_Tools.cpp)
@@ -337,7 +369,8 @@ struct ZB_EmbeddedFile;
 
 enum { TOOL_NONE = 0, TOOL_MOVE = 1, TOOL_ANGLE = 2, TOOL_DELETE = 3,
        TOOL_BOX = 10, TOOL_CIRCLE = 11, TOOL_CLONE = 12, TOOL_PIN = 13,
-       TOOL_POLYGON = 14, TOOL_MATERIAL = 24, TOOL_TRACER = 25 };
+       TOOL_POLYGON = 14,
+       TOOL_MOTOR = 20, TOOL_SPRING = 21, TOOL_ROPE = 22, TOOL_WELD = 23, TOOL_MATERIAL = 24, TOOL_TRACER = 25 };
 enum { MENU_MOVE = 0, MENU_PLOT = 1, MENU_SAVE = 2, MENU_MACHINE = 3, MENU_TABS };  // the dump's MENUSHOWN
 
 // The switches shown beside the tabs while a tool that has them is chosen.
@@ -469,8 +502,8 @@ int32_t Phy_StepImpacts();
 // One stylus press belongs either to the bar or to a tool (Box2D_Stuff.owner).
 
 extern const char* button_texts[40];  // 20 (title, description) pairs; 0..12 filled
-extern int8_t menu_shown;             // open tab: 0 move, 1 plot, 2 save
-extern uint8_t menu_length[MENU_TABS];  // buttons per tab, from the tool table: {3, 4, 3}
+extern int8_t menu_shown;             // open tab: 0 move, 1 plot, 2 save, 3 machine
+extern uint8_t menu_length[MENU_TABS];  // buttons per tab, from the tool table
 extern int32_t heldtime;              // consecutive frames the stylus has been held
 extern zb_vectObject* description_vecto;  // the description box, vector layer 2
 extern ZB_Sprite* pin_spr;            // joint pin image (used by the joint tool)
@@ -554,6 +587,23 @@ void Gui_PlotJoint();
 // Called at the release; each makes at most one joint (none when 100 rows are used).
 void PlotRevoluteJoint();
 void PlotDistanceJoint();
+// The Machine tab's tools (GUI_Machine.cpp): Motor taps a pin to cycle its motor;
+// Spring and Rope slide from an object like a rod; Weld taps like a pin.
+void Gui_PlotMotor();
+void Gui_PlotSpring();
+void Gui_PlotRope();
+void Gui_PlotWeld();
+extern const char* const machine_texts[8];  // the four tools' titles and descriptions
+// At the release: a joint of `kind` from the pressed object (temp_joint) to the object
+// under the stylus (the background when none), as a rod is made; and a joint of `kind`
+// at the stylus between the two objects under it (one object: it and the background),
+// as a pin is made. Each makes at most one joint, none when 100 rows are used.
+void Gui_MakeSlideJoint(uint8_t kind);
+void Gui_MakeTapJoint(uint8_t kind);
+// The slide of a joint tool: the press, the line drawn while held, and at the release
+// `slide` or, for a slide of up to sqrt(15) pixels, `tap` (null: nothing); the line
+// starts at the object's centre in centre mode when `centre`.
+void Gui_JointStroke(void (*slide)(), void (*tap)(), bool centre);
 // Creates joint pin sprite `sprite` (256 + 2 id or 257 + 2 id) centred at (x, y).
 void Gui_ShowPin(int32_t sprite, int32_t x, int32_t y);
 

@@ -194,7 +194,9 @@ void SaveJoints(joint_savetype* dest) {
         r.kind = row.kind;
         r.object1 = position[row.obj1];
         r.object2 = position[row.obj2];
-        Joint_Kind(row.kind)->anchors(row, &r.anchor1, &r.anchor2);
+        const joint_kind* kind = Joint_Kind(row.kind);
+        kind->anchors(row, &r.anchor1, &r.anchor2);
+        if (kind->save) kind->save(row, r);
     }
 }
 
@@ -226,6 +228,7 @@ static bool JointParametersSound(const joint_savetype& j) {
 }
 
 bool Save_JointIsSound(const joint_savetype& j, int32_t nbox) {
+    if (j.kind >= JOINT_KIND_COUNT) return false;
     if (j.object1 < 0 || j.object1 >= nbox || j.object2 < 0 || j.object2 >= nbox) return false;
     if (j.object1 == j.object2) return false;  // Box2D cannot join a body to itself
     if (!JointParametersSound(j)) return false;
@@ -270,8 +273,6 @@ void LoadJoints(int16_t count, const joint_savetype* src) {
     b2World* world = Box2D_Stuff.world;
     for (int32_t k = 0; k < count; k++) {
         const joint_savetype& r = src[k];
-        // Springs, ropes and welds are built by code of their own; pins and rods here.
-        if (r.kind >= JOINT_SPRING && r.kind <= JOINT_WELD) continue;
         // Positions name objects of the rebuilt list; one that failed to appear is skipped.
         if (r.object1 >= nboxes || r.object2 >= nboxes || njoints >= MAX_JOINTS) continue;
         int16_t a = boxindex[r.object1], b = boxindex[r.object2];
@@ -280,8 +281,11 @@ void LoadJoints(int16_t count, const joint_savetype* src) {
         joint = {};
         joint.id = (int16_t)freejoints[njoints];
         joint.kind = Joint_RecordKind(r.kind);
+        joint.motor = joint.kind == JOINT_PIN ? r.motor : 0;
         const joint_kind* kind = Joint_Kind(joint.kind);
-        joint.joint = kind->build(world, boxes[a].body, boxes[b].body, {r.anchor1, r.anchor2, false}, row);
+        joint_anchors at = {r.anchor1, r.anchor2, false, joint.motor, r.length, r.stiffness, r.damping, r.refangle,
+                            true};
+        joint.joint = kind->build(world, boxes[a].body, boxes[b].body, at, row);
         int32_t s1 = 256 + 2 * joint.id;
         for (int32_t k = 0; k < kind->pins; k++) Gui_ShowPin(s1 + k, 0, 0);  // the next update places them
         joint.obj1 = a;

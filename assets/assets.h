@@ -22,6 +22,8 @@ extern const ZB_EmbeddedFile asset_menu_tabicons;
 extern const ZB_EmbeddedFile asset_menu_move;
 extern const ZB_EmbeddedFile asset_menu_plot;
 extern const ZB_EmbeddedFile asset_menu_polygon;
+extern const ZB_EmbeddedFile asset_menu_machine;
+extern const ZB_EmbeddedFile asset_menu_machinetab;
 extern const ZB_EmbeddedFile asset_menu_save;
 extern const ZB_EmbeddedFile asset_menu_play;
 extern const ZB_EmbeddedFile asset_menu_secondary;

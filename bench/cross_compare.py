@@ -104,7 +104,8 @@ def main():
     scripts = sorted(os.path.join(root, "tests/replay", n) for n in os.listdir(os.path.join(root, "tests/replay"))
                      if n.endswith(".replay"))
     scripts.append(os.path.join(root, "bench/full_scene.replay"))
-    scripts.append(os.path.join(root, "examples/ramp.replay"))
+    for example in ("ramp", "car", "catapult", "swing"):
+        scripts.append(os.path.join(root, "examples", example + ".replay"))
     runners = [("native", [native_replay])]
     missing = []
     for arch, qemu in ARCHES:

@@ -1,11 +1,13 @@
 // The example scenes that come with tumble: the committed files are what their
 // scripts make, each loads through the load page exactly as it was built, and each
 // plays as its script says (the pendulum swings on its pin, the bridge holds the ball,
-// the seesaw tips, the stack stands).
+// the seesaw tips, the stack stands, the car drives up its ramp, the catapult throws,
+// the swing swings).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -109,8 +111,39 @@ const Example kExamplesTable[] = {
              EXPECT_EQ(last.objs[i].angle, 0) << i;
          }
      }},
-    // Listed after the four, by name: a scene of the second file version.
-    {"ramp", "ramp.scn", 4,
+    // Listed after the four, by name (car, catapult, ramp, swing): scenes of the second
+    // file version.
+    {"car", "car.scn", 4,
+     [](const Dump& loaded, const std::vector<Dump>& played) {
+         // The motors drive the car (body 3, wheels 4 and 5) to the right and up the
+         // ramp; five seconds after the start it is still gaining ground.
+         ASSERT_EQ(loaded.objs.size(), 6u);
+         for (const Dump& d : played) ASSERT_EQ(d.objs.size(), 6u);
+         const Dump& last = played.back();
+         const Dump& before = played[played.size() - 2];
+         EXPECT_GT(last.objs[3].x, loaded.objs[3].x + 80);
+         EXPECT_LT(last.objs[3].y, loaded.objs[3].y - 5);   // climbed
+         EXPECT_LT(last.objs[3].angle, 0);                  // nose up
+         EXPECT_GT(last.objs[3].x, before.objs[3].x + 5);   // still driving at 5 s
+         for (int wheel = 4; wheel <= 5; wheel++) {
+             EXPECT_GT(last.objs[wheel].angle, before.objs[wheel].angle + 60) << wheel;  // turning clockwise
+             EXPECT_LT(Distance(last.objs[wheel], last.objs[3].x, last.objs[3].y), 60) << wheel;
+         }
+     }},
+    {"catapult", "catapult.scn", 5,
+     [](const Dump& loaded, const std::vector<Dump>& played) {
+         // The stretched spring swings the arm (3) about its pin; the ball (4) is
+         // thrown high and comes down far to the left of where it lay.
+         ASSERT_EQ(loaded.objs.size(), 5u);
+         int highest = loaded.objs[4].y;
+         for (const Dump& d : played) highest = std::min(highest, d.objs[4].y);
+         EXPECT_LT(highest, loaded.objs[4].y - 120);
+         const Dump& last = played.back();
+         EXPECT_LT(last.objs[4].x, loaded.objs[4].x - 90);
+         EXPECT_GT(last.objs[4].y, 180);
+         EXPECT_LT(last.objs[3].angle, -20);  // the short end down
+     }},
+    {"ramp", "ramp.scn", 6,
      [](const Dump& loaded, const std::vector<Dump>& played) {
          // The ramp and the funnel's walls stay; the wedge, the box and the balls go
          // down the ramp, and the balls through the funnel's spout (x 166..186).
@@ -132,6 +165,24 @@ const Example kExamplesTable[] = {
              EXPECT_GT(last.objs[moving].y, loaded.objs[moving].y + 20) << moving;
          }
      }},
+    {"swing", "swing.scn", 7,
+     [](const Dump& loaded, const std::vector<Dump>& played) {
+         // The ball (7) rolls down the slope into the seat's back: the seat (4) swings
+         // out to the right, hanging on its ropes from the beam (2), its back
+         // (5) and rail (6) welded to it.
+         ASSERT_EQ(loaded.objs.size(), 8u);
+         int farthest = loaded.objs[4].x;
+         for (const Dump& d : played) {
+             ASSERT_EQ(d.objs.size(), 8u);
+             farthest = std::max(farthest, d.objs[4].x);
+             EXPECT_LT(d.objs[4].y, loaded.objs[4].y + 2);  // held up by the ropes
+             for (int part = 5; part <= 6; part++)
+                 EXPECT_NEAR(Distance(d.objs[part], d.objs[4].x, d.objs[4].y),
+                             Distance(loaded.objs[part], loaded.objs[4].x, loaded.objs[4].y), 2.0)
+                     << part;
+         }
+         EXPECT_GT(farthest, loaded.objs[4].x + 12);
+     }},
 };
 
 // Pauses, opens the load page of `dir`, loads `cell`, dumps, plays 150 frames and
@@ -141,7 +192,8 @@ std::string LoadAndPlayScript(const std::string& dir, int cell) {
     s += "down 179 284\nframes 1\nup\nframes 1\n";                         // pause
     s += "down 60 308\nframes 1\nup\nframes 1\n";                          // the save tab
     s += "down 60 284\nframes 1\nup\nframes 3\n";                          // Load State
-    s += "down " + std::to_string(28 + 46 * cell) + " 62\nframes 1\nup\nframes 2\ndump -\n";
+    s += "down " + std::to_string(28 + 46 * (cell % 5)) + " " + std::to_string(62 + 51 * (cell / 5)) +
+         "\nframes 1\nup\nframes 2\ndump -\n";  // five cells a row
     s += "down 179 284\nframes 1\nup\n";                                   // play
     for (int i = 0; i < 10; i++) s += "frames 15\ndump -\n";
     return s;

@@ -158,9 +158,13 @@ TEST_F(Installed, HoldsTheProgramsAndTheirFiles) {
         EXPECT_EQ(Test_ReadFile(Usr(std::string("share/tumble/examples/") + scene)),
                   Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/examples/" + scene))
             << scene;
-    EXPECT_EQ(Test_ReadFile(Usr("share/doc/tumble/examples/ramp.scn")),
-              Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/examples/ramp.scn"));
-    EXPECT_FALSE(fs::exists(Usr("share/tumble/examples/ramp.scn"))) << "not among a new user's scenes";
+    for (const char* scene : {"ramp.scn", "car.scn", "catapult.scn", "swing.scn"}) {
+        EXPECT_EQ(Test_ReadFile(Usr(std::string("share/doc/tumble/examples/") + scene)),
+                  Test_ReadFile(std::string(TUMBLE_SOURCE_DIR) + "/examples/" + scene))
+            << scene;
+        EXPECT_FALSE(fs::exists(Usr(std::string("share/tumble/examples/") + scene)))
+            << scene << ": not among a new user's scenes";
+    }
     EXPECT_FALSE(Test_ReadFile(Usr("share/doc/tumble/README.md")).empty());
 
     // The AppStream metadata: valid, for this version, launching the installed desktop entry.

@@ -32,7 +32,7 @@ const Point kMove = ToolAt(TOOL_MOVE), kAngle = ToolAt(TOOL_ANGLE), kDelete = To
 const Point kBox = ToolAt(TOOL_BOX), kCircle = ToolAt(TOOL_CIRCLE), kClone = ToolAt(TOOL_CLONE);
 const Point kPin = ToolAt(TOOL_PIN);
 const Point kClearWorld = CommandAt(0), kSaveState = CommandAt(1), kLoadState = CommandAt(2);
-const Point kBarEmpty = {139, 300};
+const Point kBarEmpty = {138, 300};
 const Point kWorld = {100, 100};
 
 ZB_SpriteObject& Sprite(int n) { return *zb_sprites[n]; }
@@ -633,7 +633,7 @@ TEST_F(MenuClearTest, SaveTabRunsItsCommandOnlyAtAReleaseInTheTopRow) {
         {"bottom edge of the row", {{12, 295}}, true, true},
         {"slid off Clear World", {kClearWorld, kSaveState}, false, true},
         {"away from the buttons", {{120, 284}}, false, true},
-        {"bottom row", {{139, 296}}, false, false},
+        {"bottom row", {{138, 296}}, false, false},
         {"released in the world", {kClearWorld, {12, 200}}, false, false},
     };
     for (const Case& c : cases) {

@@ -89,27 +89,29 @@ std::string Tap(int x, int y) {
 }
 
 // The shots with the plot tab open changed when the tab got its fifth button,
-// Polygon Plot; those of the move and save tabs did not.
+// Polygon Plot; those of the move and save tabs did not. Every shot of the bar
+// changed when it got its fourth tab, Machine, at (120, 308); nothing else in them did.
 std::vector<ShotScript> Scripts() {
     return {
         {"start screen",
          "frames 1\nshot start.png\n",
-         {{"start.png", 0xD3DC0BCA3D050126ull}}},
+         {{"start.png", 0x2A8B489FB8696F25ull}}},
         {"start screen rotated",
          "screen 320x240\nframes 1\nshot landscape.png\n",
-         {{"landscape.png", 0xC41285D72E7ADAF4ull}}},
+         {{"landscape.png", 0x363A78FC49180A53ull}}},
         {"start screen doubled",
          "screen 480x640\nframes 1\nshot doubled.png\n",
-         {{"doubled.png", 0x5D6811761E64D0ACull}}},
+         {{"doubled.png", 0x6D1629464FBFF028ull}}},
         {"each tab open",
          Tap(36, 308) + "shot move_tab.png\n" + "down 60 308\nframes 2\nshot save_tab.png\nup\nframes 2\n" +
-             Tap(12, 308) + "shot plot_tab.png\n",
-         {{"move_tab.png", 0xE2DDB64D7054EEA3ull},
-          {"save_tab.png", 0xD788583AFC99821Aull},
-          {"plot_tab.png", 0xD3DC0BCA3D050126ull}}},
+             Tap(12, 308) + "shot plot_tab.png\n" + Tap(120, 308) + "shot machine_tab.png\n",
+         {{"move_tab.png", 0x4D85F9E72B50062Full},
+          {"save_tab.png", 0x7EF464E023086192ull},
+          {"plot_tab.png", 0x2A8B489FB8696F25ull},
+          {"machine_tab.png", 0xF3E16976314E7378ull}}},
         {"a held description",
          "down 12 284\nframes 20\nshot described.png\nup\nframes 2\nshot let_go.png\n",
-         {{"described.png", 0xA256B622C2D8D933ull}, {"let_go.png", 0xD3DC0BCA3D050126ull}}},
+         {{"described.png", 0x5A9B665DEA96588Cull}, {"let_go.png", 0x2A8B489FB8696F25ull}}},
         {"a built scene while playing",
          // Two boxes and two circles, a pin on the first box and a rod between the
          // circles, then 100 frames of play: the objects fall, turn and swing.
@@ -122,15 +124,15 @@ std::vector<ShotScript> Scripts() {
              "down 90 95\nframes 1\nup\nframes 1\n"
              "down 150 160\nframes 1\nmove 70 190\nframes 1\nup\nframes 1\n"
              "frames 40\nshot playing_40.png\nframes 60\nshot playing_100.png\n",
-         {{"playing_40.png", 0x545D246DAA05B2B2ull}, {"playing_100.png", 0x58E22B7C9DDA2AE1ull}}},
+         {{"playing_40.png", 0x28D0C91E1D5B7C62ull}, {"playing_100.png", 0xB9C3EA3E6E8459FDull}}},
         // Changed when sinf, cosf and atan2f became the double functions rounded
         // (zblib/zb_libm.cpp), so that the web build runs scenes as the desktop does:
         // a pile this tall settles differently after one value rounded otherwise.
         {"the full scene", FullScene(),
-         {{"full_0.png", 0x336459BCD6FEF028ull},
-          {"full_100.png", 0x268C4F41AB5D30C2ull, 0xDD7B0EC348038F35ull},
-          {"full_300.png", 0x89D6407ECC4B5A63ull, 0xF2589A2DE457BAA7ull},
-          {"full_released.png", 0x9496A6C704C6EBADull, 0xE1CAA7C0C5E56750ull}}},
+         {{"full_0.png", 0xBA1DE4ED7A0653EBull},
+          {"full_100.png", 0x3E999F63965AACB9ull, 0xD56A9AFCAF6B44F3ull},
+          {"full_300.png", 0xB4501CFA14201AFCull, 0xEE7A515577B1AF51ull},
+          {"full_released.png", 0x65E449BF7934C962ull, 0xD9A9872C3B50DCCAull}}},
     };
 }
 

@@ -254,9 +254,9 @@ TEST_F(ReplayTest, BadLinesAreReportedWithTheirNumber) {
         {"speed 0.5", "speed needs one of 1, 1/2, 1/4 or 2"},
         {"speed 1/2 2", "speed needs one of 1, 1/2, 1/4 or 2"},
         {"step 2", "step takes no arguments"},
-        {"tool", "tool needs one name: move, angle, delete, box, circle, clone, pin, polygon, material, tracer, rod"},
+        {"tool", "tool needs one name: move, angle, delete, box, circle, clone, pin, polygon, motor, spring, rope, weld, material, tracer, rod"},
         {"tool box circle", "tool needs one name"},
-        {"tool hammer", "unknown tool 'hammer' (move, angle, delete, box, circle, clone, pin, polygon, material, tracer, rod)"},
+        {"tool hammer", "unknown tool 'hammer' (move, angle, delete, box, circle, clone, pin, polygon, motor, spring, rope, weld, material, tracer, rod)"},
         {"tool Box", "unknown tool 'Box'"},
         {"census", "census needs a file name"},
     };

@@ -306,6 +306,12 @@ TEST_F(SceneFile2Test, DamagedFilesAreRefusedWhole) {
         {"a rope of negative length", [](Bytes& b) { SetF32(b, kRope + 24, -3.0f); }},
         {"a rope longer than the field", [](Bytes& b) { SetF32(b, kRope + 24, 5000.0f); }},
         {"a weld's angle not a number", [](Bytes& b) { SetF32(b, kWeld + 16, NAN); }},
+        {"a spring's stiffness beyond the largest", [](Bytes& b) { SetF32(b, kSpring + 28, 2e7f); }},
+        {"a spring longer than the field", [](Bytes& b) { SetF32(b, kSpring + 24, 4000.0f); }},
+        {"a rope of no length", [](Bytes& b) { SetF32(b, kRope + 24, 0.0f); }},
+        {"a weld's angle beyond any body's", [](Bytes& b) { SetF32(b, kWeld + 16, 2e7f); }},
+        {"a weld of an object with itself", [](Bytes& b) { SetU16(b, kWeld + 6, 1); }},
+        {"a spring's second anchor beyond the field", [](Bytes& b) { SetF32(b, kSpring + 16, -2000.0f); }},
     };
     Scene scene;
     const Bytes good = scene.Image();

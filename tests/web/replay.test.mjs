@@ -48,7 +48,9 @@ test('the same run under Node: the four examples in one directory', () => {
   assertSameRuns(['pendulum', 'bridge', 'seesaw', 'stack'].map((n) => `examples/${n}.replay`), 'examples');
 });
 
-test('the same run under Node: the ramp example, built and then played for five seconds', () => {
-  const play = 'down 179 284\nframes 1\nup\n' + 'frames 15\ndump -\n'.repeat(10) + 'shot played.png\n';
-  assertSameRuns([{ text: readSource('examples/ramp.replay') + play, name: 'ramp' }], 'the ramp example');
-});
+for (const name of ['ramp', 'car', 'catapult', 'swing']) {
+  test(`the same run under Node: the ${name} example, built and then played for five seconds`, () => {
+    const play = 'down 179 284\nframes 1\nup\n' + 'frames 15\ndump -\n'.repeat(10) + 'shot played.png\n';
+    assertSameRuns([{ text: readSource(`examples/${name}.replay`) + play, name }], `the ${name} example`);
+  });
+}

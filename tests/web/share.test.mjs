@@ -145,6 +145,19 @@ describe('a scene shared by link', () => {
     assert.deepEqual(sceneLines(nativeFromFile(bytes, 1).dumps[0]), sceneLines(shown));
   });
 
+  for (const name of ['car', 'catapult', 'swing']) {
+    test(`the ${name} example, a scene of motors, springs, ropes or welds, travels in a link of at most 2,000 characters and plays as tumble FILE plays it`, async () => {
+      const scene = fs.readFileSync(path.join(SOURCE, `examples/${name}.scn`));
+      assert.equal(scene[0], 2, 'a scene of the second file version');
+      const fragment = '#scene=' + linkField(scene);
+      assert.ok((siteUrl() + fragment).length <= 2000, `${(siteUrl() + fragment).length} characters`);
+      const native = nativeFromFile(scene, 60);
+      const opened = await runFromLink(fragment, 60);
+      assert.deepEqual(opened.dumps, native.dumps);
+      assert.deepEqual(opened.shot, native.shot);
+    });
+  }
+
   test('Keep writes the link\'s scene file as the next scene, kept across a reload that opens no link again', async () => {
     const page = await openPage('#scene=' + linkField(bridge));
     await click(page, 'Keep scene');
