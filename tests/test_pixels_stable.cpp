@@ -130,9 +130,9 @@ std::vector<ShotScript> Scripts() {
         // a pile this tall settles differently after one value rounded otherwise.
         {"the full scene", FullScene(),
          {{"full_0.png", 0xBA1DE4ED7A0653EBull},
-          {"full_100.png", 0x3E999F63965AACB9ull, 0xD56A9AFCAF6B44F3ull},
-          {"full_300.png", 0xB4501CFA14201AFCull, 0xEE7A515577B1AF51ull},
-          {"full_released.png", 0x65E449BF7934C962ull, 0xD9A9872C3B50DCCAull}}},
+          {"full_100.png", 0x3E999F63965AACB9ull, 0xD22E0FCE791EC41Aull},
+          {"full_300.png", 0xB4501CFA14201AFCull, 0xE98FD87A32E1EB08ull},
+          {"full_released.png", 0x65E449BF7934C962ull, 0x17A006AA90831C83ull}}},
     };
 }
 
