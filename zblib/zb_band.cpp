@@ -21,10 +21,18 @@ void ZB_SetKeptBand(int16_t y1, int16_t y2) {
 
 void zb_bandforget() { zb_bandvalid = 0; }
 
-// FNV-1a over raw bytes.
+// A 64-bit signature of raw bytes, eight at a time (each word multiplied in and mixed).
 static void zb_bandhash(uint64_t* h, const void* data, size_t n) {
     const uint8_t* p = (const uint8_t*)data;
-    for (size_t i = 0; i < n; i++) *h = (*h ^ p[i]) * 0x100000001B3ull;
+    uint64_t v = *h;
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        v = (v ^ w) * 0x9E3779B97F4A7C15ull;
+        v ^= v >> 29;
+    }
+    for (; n > 0; n--, p++) v = (v ^ *p) * 0x100000001B3ull;
+    *h = v;
 }
 
 int16_t zb_bandtop() { return zb_band.y1; }
@@ -83,8 +91,12 @@ static int zb_bandlayer(uint8_t layer) {
     }
     if (!zb_dovecto) return 1;
     const ZB_Rect& w = zb_truewindow[bg.window];
-    for (const zb_vectObject* o = bg.vecto; o; o = o->next)
+    // Most objects end well above the band: a line's ends alone tell.
+    int32_t clear = zb_band.y1 - 3;
+    for (const zb_vectObject* o = bg.vecto; o; o = o->next) {
+        if (o->type == 0 && o->y1 < clear && o->y2 < clear) continue;
         if (zb_bandvect(o, w)) return 0;
+    }
     return 1;
 }
 
