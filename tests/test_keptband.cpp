@@ -140,6 +140,11 @@ TEST_F(KeptBand, ComposedWhenAnythingReachingTheBandChanged) {
              ZB_LoadTextBg(6);
              ASSERT_GT(ZB_CreateTextEx(6, 0, 10, kTop - 4, 200, kTop + 20, "Hi", 0xFFFF, 0, 32, 0, 0, 0, 0, 10), 0);
          }},
+        {"a text slot's own window reaches the band", [] {
+             ZB_LoadTextBg(6);
+             zb_bg[6].window = 1;  // empty: the slot's window 0 is what counts
+             ASSERT_GT(ZB_CreateTextEx(6, 0, 10, kTop + 2, 200, kTop + 20, "Hi", 0xFFFF, 0, 32, 0, 0, 0, 0, 10), 0);
+         }},
         {"the backdrop colour changes", [] { zb_bgcolor = 0x1234; }},
         {"a fade over the band", [] { zb_fade.level = 16; }},
         {"a window a button uses changes", [] {

@@ -192,7 +192,6 @@ void zb_whenrefresh(uint16_t from, uint16_t to) {
     }
 }
 
-
 void zb_dotransp() {
     int32_t x1 = zb_fade.x1, y1 = zb_fade.y1, x2 = zb_fade.x2, y2 = zb_fade.y2;
     if (!ClipToBuffer(&x1, &y1, &x2, &y2)) return;

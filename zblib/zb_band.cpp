@@ -79,9 +79,13 @@ static int zb_bandvect(const zb_vectObject* o, const ZB_Rect& w) {
 }
 
 // A layer is harmless when nothing of it can reach the band's rows.
+// A text layer's slots choose their own windows, and its objects are drawn in the last
+// slot's: for such a layer only the whole buffer bounds them.
 static int zb_bandlayer(uint8_t layer) {
+    static const ZB_Rect whole = {0, 0, ZB_WIDTH - 1, ZB_MAXHEIGHT - 1};
     const ZB_Bg& bg = zb_bg[layer];
-    if (zb_truewindow[bg.window].y2 < zb_band.y1) return 1;
+    const ZB_Rect& w = bg.type == 2 ? whole : zb_truewindow[bg.window];
+    if (w.y2 < zb_band.y1) return 1;
     if (bg.type == 0 || bg.type == 3) {
         if ((int64_t)bg.y + bg.height - 1 >= zb_band.y1) return 0;
     } else if (bg.type == 2) {
@@ -90,7 +94,6 @@ static int zb_bandlayer(uint8_t layer) {
         return 0;
     }
     if (!zb_dovecto) return 1;
-    const ZB_Rect& w = zb_truewindow[bg.window];
     // Most objects end well above the band: a line's ends alone tell.
     int32_t clear = zb_band.y1 - 3;
     for (const zb_vectObject* o = bg.vecto; o; o = o->next) {
