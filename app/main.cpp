@@ -71,6 +71,8 @@ void InitWorld() {
     ZB_LoadVectoBg(2);
     ZB_SetWindowLimits(1, 0, 0, 239, 271);
     zb_bg[2].window = 1;
+    // The menu bar is composed again only when something drawn in it changed.
+    ZB_SetKeptBand(272, 319);
     ZB_LoadTextBg(1);
     Tracer_Init();
 

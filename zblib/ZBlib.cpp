@@ -121,9 +121,11 @@ static void ClipWindows() {
     }
 }
 
-static void FillBackdrop() {
+// Fills the refresh rectangle down to row `bottom`.
+static void FillBackdrop(int32_t bottom) {
     int32_t x1 = zb_refreshlimits.x1, y1 = zb_refreshlimits.y1;
     int32_t x2 = zb_refreshlimits.x2, y2 = zb_refreshlimits.y2;
+    if (y2 > bottom) y2 = bottom;
     bool fullwidth = x1 == 0 && x2 == ZB_WIDTH - 1;
     if (!ClipToBuffer(&x1, &y1, &x2, &y2)) return;
     uint16_t color = zb_bgcolor;
@@ -164,14 +166,28 @@ static void LinkDrawLists() {
     }
 }
 
+// Set by the frame's refresh for its own composition only: a miniature of the save
+// page, composed by a direct call, never keeps the band.
+static uint8_t framecompose = 0;
+
+// Composes priorities from..to. A frame's refresh may keep the band of rows whose
+// content did not change: its backdrop and the sprites inside it are left as they are.
 void zb_whenrefresh(uint16_t from, uint16_t to) {
+    int mayKeep = framecompose;
+    framecompose = 0;
     ClipWindows();
-    if (zb_backdrop) FillBackdrop();
     LinkDrawLists();
     if (to > ZB_NPRIO - 1) to = ZB_NPRIO - 1;
+    int kept = 0;
+    if (mayKeep)
+        kept = zb_bandcheck(from, to);
+    else
+        zb_bandforget();
+    if (zb_backdrop) FillBackdrop(kept ? zb_bandtop() - 1 : ZB_MAXHEIGHT - 1);
     for (int32_t p = to; p >= from; --p) {
         for (uint8_t b = prio_nbg[p]; b != kNoLayer; b = prio_nextbg[b]) ZB_ShowBg((int8_t)b);
-        for (int16_t n = prio_nsprite[p]; n != kNoSprite; n = prio_nextsprite[n]) ZB_ShowSprite(n);
+        for (int16_t n = prio_nsprite[p]; n != kNoSprite; n = prio_nextsprite[n])
+            if (!kept || !zb_bandholds(zb_sprites[n])) ZB_ShowSprite(n);
         if (p == zb_fade.prio && zb_fade.level != 32) zb_dotransp();
     }
 }
@@ -268,8 +284,10 @@ void ZB_RefreshPrio(uint16_t from, uint16_t to) {
         zb_fps_first = 1;
         zb_refresh = 1;
         zb_frametime = 25;
+        framecompose = 1;
         zb_whenrefresh(from, to);
     } else if (zb_refresh == 1) {
+        framecompose = 1;
         zb_whenrefresh(from, to);
     }
 

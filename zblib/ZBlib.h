@@ -100,6 +100,13 @@ void ZB_Refresh();
 void ZB_RefreshPrio(uint16_t from, uint16_t to);
 // Composes priorities from..to into the back buffer without presenting.
 void zb_whenrefresh(uint16_t from, uint16_t to);
+// The kept band (zb_band.cpp): rows, such as a menu bar, that a refresh does not compose
+// again while nothing drawn in them changed. No band is set at start.
+void ZB_SetKeptBand(int16_t y1, int16_t y2);
+int zb_bandcheck(uint16_t from, uint16_t to);  // after the windows and draw lists are set
+int zb_bandholds(const struct ZB_SpriteObject* s);
+int16_t zb_bandtop();
+void zb_bandforget();
 void zb_dotransp();
 void ZB_FadeOut(uint8_t step);
 void ZB_FadeIn(uint8_t step);
@@ -466,6 +473,7 @@ void ZB_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* 
                     uint8_t alpha, int8_t spacing, int8_t linegap, int8_t align, int32_t maxlen);
 void ZB_DoAlign(uint16_t first, int16_t penx, int16_t x2, uint8_t breakchar, uint8_t align);
 void ZB_ShowTextBg(uint8_t layer);
+int64_t zb_textbottom(uint8_t layer);  // the last row a letter of the layer may reach
 void zb_textdecompress(uint8_t font);
 void zb_cleanfonts();
 

@@ -105,7 +105,11 @@ void ZB_Copy8bitFastCopy(const uint8_t* src, const uint16_t* palette, int32_t w,
     for (int32_t i = c.fromy; i < c.toy; i++) {
         const uint8_t* s = src + (ptrdiff_t)i * w + c.fromx;
         uint16_t* d = zb_dest(x, y, i, c.fromx);
-        for (int32_t j = 0; j < n; j++) zb_put(d + j, palette[s[j]], alpha);
+        if (alpha == 32) {
+            for (int32_t j = 0; j < n; j++) d[j] = palette[s[j]];
+        } else {
+            for (int32_t j = 0; j < n; j++) d[j] = ZB_Blend(d[j], palette[s[j]], (uint32_t)alpha);
+        }
     }
 }
 
@@ -184,7 +188,11 @@ void ZB_Copy8bitRLE(const uint8_t* src, const uint16_t* palette, const uint8_t* 
         const uint8_t* s = src + (ptrdiff_t)i * w;
         uint16_t* d = zb_dest(x, y, i, 0);
         zb_walkruns(runs, rowstart[i], c, [&](int32_t j, int32_t n) {
-            for (int32_t e = j + n; j < e; j++) zb_put(d + j, palette[s[j]], alpha);
+            if (alpha == 32) {
+                for (int32_t e = j + n; j < e; j++) d[j] = palette[s[j]];
+            } else {
+                for (int32_t e = j + n; j < e; j++) d[j] = ZB_Blend(d[j], palette[s[j]], (uint32_t)alpha);
+            }
         });
     }
 }

@@ -275,6 +275,22 @@ int16_t ZB_CreateTextEx(uint8_t layer, uint8_t slot, int16_t x1, int16_t y1, int
     return (int16_t)n;
 }
 
+int64_t zb_textbottom(uint8_t layer) {
+    const ZB_Text* slots = zb_textslots(layer);
+    int64_t bottom = INT32_MIN;
+    for (int i = 0; slots && i < ZB_NTEXTSLOTS; i++) {
+        const ZB_Text* st = &slots[i];
+        if (st->count <= 0 || st->alpha == 0) continue;
+        const ZB_Font* f = zb_fonts[st->font];
+        if (!f) continue;
+        for (int32_t k = 0; k < st->count; k++) {
+            int64_t last = (int64_t)st->letters[k].y + f->height - 1;
+            if (last > bottom) bottom = last;
+        }
+    }
+    return bottom;
+}
+
 void ZB_ShowTextBg(uint8_t layer) {
     ZB_Text* slots = zb_textslots(layer);
     if (!slots) return;

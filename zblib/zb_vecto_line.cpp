@@ -11,6 +11,9 @@ static int zb_clipline(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     // A line stays left of the window's right edge and above its bottom edge.
     T left = w.left, top = w.top, right = w.right, bottom = w.bottom;
     if (left > right - 1 || top > bottom - 1) return 0;
+    // Both ends inside: nothing below would move them, so the slope is not needed.
+    auto inside = [&](T x, T y) { return x >= left && x < right && y >= top && y < bottom; };
+    if (inside(*x1, *y1) && inside(*x2, *y2)) return 1;
 
     T xs = *x1, ys = *y1, xe = *x2, ye = *y2;
     T m = xs == xe ? 0 : ((ys - ye) * 1024) / (xs - xe);

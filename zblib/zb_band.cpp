@@ -1,0 +1,137 @@
+// The kept band: rows (such as a menu bar) that a refresh leaves as they are when
+// nothing drawn in them changed since they were last composed.
+//
+// Composition is separable by rows when no sprite or layer straddles the band's top
+// edge: the band's pixels are then the backdrop and the sprites lying wholly inside it.
+// A signature of those sprites (their records, draw order, windows, colours, the range
+// of priorities) tells whether composing the band again would give the same pixels.
+// Sprite images are taken as unchanged while their pointers are.
+#include <cstring>
+
+#include "ZBlib.h"
+
+static ZB_Rect zb_band = {0, 1, 0, 0};  // y1 > y2: no band
+static uint8_t zb_bandvalid = 0;        // the buffer's band holds what zb_bandsig describes
+static uint64_t zb_bandsig = 0;
+
+void ZB_SetKeptBand(int16_t y1, int16_t y2) {
+    zb_band = {0, y1, ZB_WIDTH - 1, y2};
+    zb_bandvalid = 0;
+}
+
+void zb_bandforget() { zb_bandvalid = 0; }
+
+// A 64-bit signature of raw bytes, eight at a time (each word multiplied in and mixed).
+static void zb_bandhash(uint64_t* h, const void* data, size_t n) {
+    const uint8_t* p = (const uint8_t*)data;
+    uint64_t v = *h;
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w;
+        memcpy(&w, p, 8);
+        v = (v ^ w) * 0x9E3779B97F4A7C15ull;
+        v ^= v >> 29;
+    }
+    for (; n > 0; n--, p++) v = (v ^ *p) * 0x100000001B3ull;
+    *h = v;
+}
+
+int16_t zb_bandtop() { return zb_band.y1; }
+
+int zb_bandholds(const ZB_SpriteObject* s) { return s->y - (s->h >> 1) >= zb_band.y1; }
+
+// Rows a sprite may write: top .. top + h - 1 (its clip rectangle only narrows them).
+static int zb_bandsprite(const ZB_SpriteObject* s, uint64_t* h, int16_t n) {
+    int32_t top = s->y - (s->h >> 1);
+    if (top + s->h - 1 < zb_band.y1) return 1;  // wholly above the band
+    if (top < zb_band.y1 || s->animon) return 0;  // straddles it, or changes as it is drawn
+    zb_bandhash(h, &n, sizeof n);
+    zb_bandhash(h, s, sizeof *s);
+    return 1;
+}
+
+// Whether a vector object may write a pixel of the band inside window w: its bounds,
+// widened for the rounding of the line clip and the second pixel of an anti-aliased
+// pair, or by a circle's radius.
+static int zb_bandvect(const zb_vectObject* o, const ZB_Rect& w) {
+    int64_t m, x1, y1, x2, y2;
+    switch (o->type) {
+        case 0: m = 3; break;
+        case 1:
+        case 2: m = 1; break;
+        case 3: m = (int64_t)o->size + 2; break;
+        default: return 0;
+    }
+    if (o->type == 3) {
+        x1 = x2 = o->x1;
+        y1 = y2 = o->y1;
+    } else {
+        x1 = o->x1 < o->x2 ? o->x1 : o->x2;
+        x2 = o->x1 < o->x2 ? o->x2 : o->x1;
+        y1 = o->y1 < o->y2 ? o->y1 : o->y2;
+        y2 = o->y1 < o->y2 ? o->y2 : o->y1;
+    }
+    int64_t top = w.y1 > zb_band.y1 ? w.y1 : zb_band.y1;
+    // The line clip drops a line with both ends left of the window or both at or right
+    // of its last column before anything else.
+    int64_t left = w.x1 > 0 ? w.x1 : 0, right = w.x2 < ZB_WIDTH - 1 ? w.x2 : ZB_WIDTH - 1;
+    if (o->type == 0 && (x2 < left || x1 >= right)) return 0;
+    return y2 + m >= top && y1 - m <= w.y2 && x2 + m >= w.x1 && x1 - m <= w.x2;
+}
+
+// A layer is harmless when nothing of it can reach the band's rows.
+// A text layer's slots choose their own windows, and its objects are drawn in the last
+// slot's: for such a layer only the whole buffer bounds them.
+static int zb_bandlayer(uint8_t layer) {
+    static const ZB_Rect whole = {0, 0, ZB_WIDTH - 1, ZB_MAXHEIGHT - 1};
+    const ZB_Bg& bg = zb_bg[layer];
+    const ZB_Rect& w = bg.type == 2 ? whole : zb_truewindow[bg.window];
+    if (w.y2 < zb_band.y1) return 1;
+    if (bg.type == 0 || bg.type == 3) {
+        if ((int64_t)bg.y + bg.height - 1 >= zb_band.y1) return 0;
+    } else if (bg.type == 2) {
+        if (zb_textbottom(layer) >= zb_band.y1) return 0;
+    } else if (bg.type != 255) {
+        return 0;
+    }
+    if (!zb_dovecto) return 1;
+    // Most objects end well above the band: a line's ends alone tell.
+    int32_t clear = zb_band.y1 - 3;
+    for (const zb_vectObject* o = bg.vecto; o; o = o->next) {
+        if (o->type == 0 && o->y1 < clear && o->y2 < clear) continue;
+        if (zb_bandvect(o, w)) return 0;
+    }
+    return 1;
+}
+
+int zb_bandcheck(uint16_t from, uint16_t to) {
+    const ZB_Rect& r = zb_refreshlimits;
+    if (zb_band.y1 > zb_band.y2) return 0;
+    // The fade blends its own rectangle whatever the refresh rectangle is.
+    int faded = zb_fade.level != 32 && zb_fade.y2 >= zb_band.y1 && zb_fade.prio >= from && zb_fade.prio <= to;
+    if (faded) zb_bandvalid = 0;
+    if (r.y2 < zb_band.y1) return 0;  // the band is not composed: it stays as it is
+    if (r.x1 != 0 || r.x2 != ZB_WIDTH - 1 || r.y1 >= zb_band.y1 || r.y2 != zb_band.y2 || !zb_backdrop) {
+        zb_bandvalid = 0;
+        return 0;
+    }
+    uint64_t h = 0xCBF29CE484222325ull;
+    zb_bandhash(&h, &from, sizeof from);
+    zb_bandhash(&h, &to, sizeof to);
+    zb_bandhash(&h, &zb_bgcolor, sizeof zb_bgcolor);
+    zb_bandhash(&h, &zb_transpcolor, sizeof zb_transpcolor);
+    zb_bandhash(&h, zb_window, sizeof zb_window);
+    int safe = !faded;
+    for (int32_t p = to; safe && p >= from; --p) {
+        for (uint8_t b = prio_nbg[p]; safe && b != 255; b = prio_nextbg[b]) safe = zb_bandlayer(b);
+        for (int16_t n = prio_nsprite[p]; safe && n != -1; n = prio_nextsprite[n])
+            safe = zb_bandsprite(zb_sprites[n], &h, n);
+    }
+    if (!safe) {
+        zb_bandvalid = 0;
+        return 0;
+    }
+    int kept = zb_bandvalid && h == zb_bandsig;
+    zb_bandsig = h;
+    zb_bandvalid = 1;
+    return kept;
+}
