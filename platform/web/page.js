@@ -56,7 +56,9 @@ function fitCanvas() {
 let pointer = null;  // the one pointer that is the stylus, while it is down
 
 function push(type, x, y, key) {
-  if (Module.calledRun && !page.hasEnded) Module._Web_PushEvent(type, x, y, key);
+  if (!Module.calledRun || page.hasEnded) return;
+  Module._Web_PushEvent(type, x, y, key);
+  frameWait.wake();
 }
 
 function devicePoint(event) {
@@ -325,12 +327,6 @@ function listenToDrops() {
 
 // ---- What the program calls ----------------------------------------------------
 
-// The 1 ms sleep. setTimeout waits at least 4 ms when called from its own callback,
-// so the wait is started from a message; a hidden page sleeps until it is shown.
-const wakeChannel = new MessageChannel();
-let sleeper = null;
-wakeChannel.port1.onmessage = () => setTimeout(sleeper, 1);
-
 // RGB565 to the canvas's RGBA bytes (one little-endian word), 8 bits a channel with
 // the top bits repeated into the low ones, as tumble-replay's shots do.
 function rgbaTable() {
@@ -361,19 +357,8 @@ const page = {
     fitCanvas();
   },
 
-  sleep(wakeUp) {
-    if (document.hidden && !test) {
-      const shown = () => {
-        if (document.hidden) return;
-        document.removeEventListener('visibilitychange', shown);
-        wakeUp();
-      };
-      document.addEventListener('visibilitychange', shown);
-      return;
-    }
-    sleeper = wakeUp;
-    wakeChannel.port2.postMessage(0);
-  },
+  // The 1 ms sleep (wait.js).
+  sleep(wakeUp) { frameWait.sleep(1, wakeUp); },
 
   syncFiles,
 

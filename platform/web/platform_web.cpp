@@ -1,7 +1,7 @@
 // The web platform: the window is a <canvas> in the page, the stylus and keys come
-// from the page's event handlers (page.js), the 1 ms sleep yields to the browser
-// through Asyncify so that every frame loop of the program runs unchanged, and the
-// user's files live in IndexedDB (mounted and loaded by page.js before start-up).
+// from the page's event handlers (page.js), the frame loop's wait yields to the
+// browser through Asyncify so that every frame loop of the program runs unchanged, and
+// the user's files live in IndexedDB (mounted and loaded by page.js before start-up).
 //
 // A browser test may start the page scripted (page.js, only when the test asks for it
 // before the page loads): then the clock is the headless platform's virtual one, the
@@ -9,6 +9,7 @@
 // compared with tumble-replay frame for frame.
 #include <emscripten.h>
 
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -22,6 +23,7 @@ void web_screen_size(int32_t* width, int32_t* height);
 void web_open_canvas(int32_t width, int32_t height);
 void web_present(const uint16_t* picture, int32_t width, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void web_sleep();
+void web_wait(double milliseconds);
 int web_sync_files();
 int web_scripted();
 void web_frame_end();
@@ -40,6 +42,9 @@ bool windowopen = false;
 int32_t windoww = 0, windowh = 0;
 PlatformWindowProc windowproc = nullptr;
 std::vector<uint16_t> shown;  // the picture as the canvas shows it, for clips
+
+bool waiting = false;   // the frame loop is waiting for `deadline`
+uint32_t deadline = 0;  // tick count
 
 int scripted = -1;  // -1 until asked
 uint32_t virtualticks = kStartTicks;
@@ -63,11 +68,52 @@ void Platform_Sleep1() {
         web_sleep();
 }
 
-// The page's waits are 1 ms sleeps that yield to the browser, which delivers events
-// in them: no deadline is needed.
-void Platform_SetDeadline(uint32_t) {}
+void Platform_SetDeadline(uint32_t ticks) {
+    deadline = ticks;
+    waiting = true;
+}
+
+namespace {
+
+// Sleeps until an input event is queued or the frame loop's deadline comes, in place
+// of the loop's 1 ms sleeps and its polling in the last milliseconds: the page yields
+// to the browser once for the whole wait, and an event wakes it at once (wait.js).
+// The scripted page keeps the virtual clock's steps, so it never waits here.
+void WaitForInput() {
+    while (waiting && queue.empty()) {
+        double now = emscripten_get_now();
+        int32_t whole = (int32_t)(deadline - (uint32_t)(uint64_t)now);
+        if (whole <= 0)
+            waiting = false;
+        else
+            web_wait((double)whole - (now - (double)(uint64_t)now));
+    }
+}
+
+// Whether `area` (clipped) of `picture` is what the canvas shows already. A still
+// picture is the common case, so it is checked eight bytes at a time: the C library's
+// memcmp in WebAssembly goes byte by byte.
+bool ShownAlready(const uint16_t* picture, const BackendRect& area) {
+    const size_t span = (size_t)(area.right - area.left) * sizeof(uint16_t);
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        const size_t at = (size_t)y * (size_t)windoww + (size_t)area.left;
+        const unsigned char *a = (const unsigned char*)(shown.data() + at), *b = (const unsigned char*)(picture + at);
+        size_t i = 0;
+        for (; i + 8 <= span; i += 8) {
+            uint64_t x, z;
+            memcpy(&x, a + i, 8);
+            memcpy(&z, b + i, 8);
+            if (x != z) return false;
+        }
+        if (memcmp(a + i, b + i, span - i) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int Platform_PollEvent(PlatformEvent* event) {
+    if (queue.empty() && pending.empty() && !Scripted()) WaitForInput();
     if (!queue.empty()) {
         *event = queue.front();
         queue.pop_front();
@@ -106,12 +152,14 @@ void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t b
     if (windowopen) Backend_QueueRepaint(pending, {left, top, right, bottom});
 }
 
-// Only the area is converted and drawn: the rest of the canvas keeps its pixels.
+// Only the part of the area that differs from what the canvas shows is converted and
+// drawn: an unchanged picture costs a compare, and the browser has nothing to redraw.
 void Platform_Present(const uint16_t* picture, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (!windowopen) return;
     BackendRect area = {left, top, right, bottom};
-    if (Backend_CopyArea(shown.data(), picture, windoww, windowh, &area))
-        web_present(picture, windoww, area.left, area.top, area.right, area.bottom);
+    if (!windowopen || !Backend_ClipArea(windoww, windowh, &area) || ShownAlready(picture, area)) return;
+    if (!Backend_ChangedArea(shown.data(), picture, windoww, &area)) return;
+    Backend_CopyArea(shown.data(), picture, windoww, windowh, &area);
+    web_present(picture, windoww, area.left, area.top, area.right, area.bottom);
 }
 
 const uint16_t* Web_ShownPicture(int32_t* width, int32_t* height) {

@@ -2,7 +2,7 @@
 // Online, every file comes fresh from the server (and refreshes the copy), so a new
 // build is never mixed with an old one; offline, the copies serve.
 const CACHE = 'tumble';
-const FILES = ['./', 'index.html', 'page.js', 'share.js', 'capture.js', 'page.css', 'tumble.js', 'tumble.wasm',
+const FILES = ['./', 'index.html', 'wait.js', 'page.js', 'share.js', 'capture.js', 'page.css', 'tumble.js', 'tumble.wasm',
                'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
