@@ -1,4 +1,4 @@
-// The page around the program: the canvas and its scaling, the stylus and keys, the
+// The page around the program: the canvas (shown by view.js), the stylus and keys, the
 // scene files in IndexedDB, the bar of controls and the layer shown when Tumble ends.
 // tumble.js (built by scripts/web) reads the `Module` made here; platform_web.cpp
 // reaches this page through Module.page (library_web.js).
@@ -36,19 +36,6 @@ function say(text, refused) {
 function screenProfile() {
   const asked = new URLSearchParams(location.search).get('screen');
   return SCREENS[asked] || SCREENS['240x320'];
-}
-
-// The largest whole number of device pixels per picture pixel that fits; a fraction
-// only where not even one fits. Sizes are in CSS pixels, so the canvas lands on whole
-// device pixels whatever the device pixel ratio.
-function fitCanvas() {
-  const area = document.getElementById('screen');
-  const ratio = window.devicePixelRatio || 1;
-  const roomw = area.clientWidth * ratio, roomh = area.clientHeight * ratio;
-  let scale = Math.floor(Math.min(roomw / canvas.width, roomh / canvas.height));
-  if (scale < 1) scale = Math.min(roomw / canvas.width, roomh / canvas.height);
-  canvas.style.width = (canvas.width * scale / ratio) + 'px';
-  canvas.style.height = (canvas.height * scale / ratio) + 'px';
 }
 
 // ---- Stylus and keys ------------------------------------------------------------
@@ -354,7 +341,7 @@ const page = {
     page.context = canvas.getContext('2d', { alpha: false });
     page.image = page.context.createImageData(width, height);
     page.words = new Uint32Array(page.image.data.buffer);
-    fitCanvas();
+    view.open(canvas, document.getElementById('screen'));
   },
 
   // The 1 ms sleep (wait.js).
@@ -392,7 +379,6 @@ var Module = {
   onAbort: (what) => say('Tumble stopped: ' + what, true),
 };
 
-window.addEventListener('resize', fitCanvas);
 if (!test) {
   listenToInput();
   listenToDrops();
