@@ -20,7 +20,6 @@ mergeInto(LibraryManager.library, {
       for (var x = left; x < right; x++) pixels[to++] = table[HEAPU16[from++]];
     }
     page.context.putImageData(page.image, 0, 0, left, top, right - left, bottom - top);
-    view.draw(left, top, right, bottom);
     if (page.firstFrame === undefined) page.firstFrame = performance.now();  // for bench/web.mjs
   },
 

@@ -1,4 +1,4 @@
-// The page around the program: the canvas (shown by view.js), the stylus and keys, the
+// The page around the program: the canvas (placed by view.js), the stylus and keys, the
 // scene files in IndexedDB, the bar of controls and the layer shown when Tumble ends.
 // tumble.js (built by scripts/web) reads the `Module` made here; platform_web.cpp
 // reaches this page through Module.page (library_web.js).
