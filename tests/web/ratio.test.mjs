@@ -13,7 +13,7 @@ after(stopBrowser);
 
 // Viewport (CSS pixels), device pixel ratio, screen profile, and the block expected.
 const CASES = [
-  [393, 851, 2.625, '240x320', 4],  // a common phone: 959.97 device pixels drawn as they were
+  [393, 851, 2.625, '240x320', 4],  // a common phone, where the canvas once came out 959.97 pixels wide
   [832, 384, 3.5, '240x320', 3],    // turned sideways
   [360, 640, 3, '320x240', 3],
   [400, 700, 1.5, '480x640', 1],
