@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Prints bench/run's table from the benchmark programs' JSON files.
 
-usage: table.py OUT_DIR   (OUT_DIR holds bench_*.json, and window.txt, callgrind.txt
-and memory.txt when those were measured, and cross.txt, the cross-architecture
+usage: table.py OUT_DIR   (OUT_DIR holds bench_*.json, and window.txt, web.txt,
+web-idle.txt, callgrind.txt and memory.txt when those were measured, and cross.txt, the cross-architecture
 comparison, printed as it is). Every figure comes with a ratio against
 something measured in the same run: memcpy of the back buffer (the floor), a peer
 (Cairo), the whole frame, or the handheld's frame budget.
@@ -170,6 +170,13 @@ if win:
         p = win[f"playing_{scale}"]
         row(f"window, full scene playing, scale {scale}", pct(p), ratio(p, playing),
             f"× floor {pct(playing)} (goal ≤ 2)")
+idle = pairs(os.path.join(out, "web-idle.txt"))
+if idle:
+    plain = idle["web_idle_plain"]
+    row("page, plain HTML page (the floor)", f"{plain * 100:.2f}%", "", "of a core, every Chromium process")
+    for key, what in (("web_idle_playing", "page, empty world playing"), ("web_idle_paused", "page, empty world paused")):
+        row(what, f"{idle[key] * 100:.2f}%", f"+{(idle[key] - plain) * 100:.2f}%",
+            "of a core over the plain page (goal ≤ +2%)")
 mem = pairs(os.path.join(out, "memory.txt"))
 if mem:
     row("peak memory, tumble-replay full scene", f"{mem['max_rss_kb'] / 1024:.1f} MB", f"{mem['max_rss_kb'] / 1024 / 32 * 100:.0f}%", "of 32 MB")

@@ -27,6 +27,11 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function(wakeUp) { Module['page'].sleep(wakeUp); });
   },
 
+  // The frame wait: until the next frame is due, or sooner for input (wait.js).
+  web_wait: function(milliseconds) {
+    return Asyncify.handleSleep(function(wakeUp) { frameWait.sleep(milliseconds, wakeUp); });
+  },
+
   web_sync_files: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       Module['page'].syncFiles(function(ok) { wakeUp(ok ? 1 : 0); });

@@ -1,4 +1,4 @@
-// The page around the program: the canvas and its scaling, the stylus and keys, the
+// The page around the program: the canvas (placed by view.js), the stylus and keys, the
 // scene files (kept by store.js), the bar of controls and the layer shown when Tumble ends.
 // tumble.js (built by scripts/web) reads the `Module` made here; platform_web.cpp
 // reaches this page through Module.page (library_web.js).
@@ -38,25 +38,14 @@ function screenProfile() {
   return SCREENS[asked] || SCREENS['240x320'];
 }
 
-// The largest whole number of device pixels per picture pixel that fits; a fraction
-// only where not even one fits. Sizes are in CSS pixels, so the canvas lands on whole
-// device pixels whatever the device pixel ratio.
-function fitCanvas() {
-  const area = document.getElementById('screen');
-  const ratio = window.devicePixelRatio || 1;
-  const roomw = area.clientWidth * ratio, roomh = area.clientHeight * ratio;
-  let scale = Math.floor(Math.min(roomw / canvas.width, roomh / canvas.height));
-  if (scale < 1) scale = Math.min(roomw / canvas.width, roomh / canvas.height);
-  canvas.style.width = (canvas.width * scale / ratio) + 'px';
-  canvas.style.height = (canvas.height * scale / ratio) + 'px';
-}
-
 // ---- Stylus and keys ------------------------------------------------------------
 
 let pointer = null;  // the one pointer that is the stylus, while it is down
 
 function push(type, x, y, key) {
-  if (Module.calledRun && !page.hasEnded) Module._Web_PushEvent(type, x, y, key);
+  if (!Module.calledRun || page.hasEnded) return;
+  Module._Web_PushEvent(type, x, y, key);
+  frameWait.wake();
 }
 
 function devicePoint(event) {
@@ -273,12 +262,6 @@ function listenToDrops() {
 
 // ---- What the program calls ----------------------------------------------------
 
-// The 1 ms sleep. setTimeout waits at least 4 ms when called from its own callback,
-// so the wait is started from a message; a hidden page sleeps until it is shown.
-const wakeChannel = new MessageChannel();
-let sleeper = null;
-wakeChannel.port1.onmessage = () => setTimeout(sleeper, 1);
-
 // RGB565 to the canvas's RGBA bytes (one little-endian word), 8 bits a channel with
 // the top bits repeated into the low ones, as tumble-replay's shots do.
 function rgbaTable() {
@@ -306,22 +289,11 @@ const page = {
     page.context = canvas.getContext('2d', { alpha: false });
     page.image = page.context.createImageData(width, height);
     page.words = new Uint32Array(page.image.data.buffer);
-    fitCanvas();
+    view.open(canvas, document.getElementById('screen'));
   },
 
-  sleep(wakeUp) {
-    if (document.hidden && !test) {
-      const shown = () => {
-        if (document.hidden) return;
-        document.removeEventListener('visibilitychange', shown);
-        wakeUp();
-      };
-      document.addEventListener('visibilitychange', shown);
-      return;
-    }
-    sleeper = wakeUp;
-    wakeChannel.port2.postMessage(0);
-  },
+  // The 1 ms sleep (wait.js).
+  sleep(wakeUp) { frameWait.sleep(1, wakeUp); },
 
   // Work that needs the program between two passes of its main loop (share.js hands
   // in its own): run once each, at the end of the next frame.
@@ -357,7 +329,6 @@ var Module = {
   onAbort: (what) => say('Tumble stopped: ' + what, true),
 };
 
-window.addEventListener('resize', fitCanvas);
 if (!test) {
   listenToInput();
   listenToDrops();

@@ -1,6 +1,6 @@
 // The web port: the window is a <canvas> in the page, the stylus and keys come
-// from the page's event handlers (page.js), the 1 ms sleep yields to the browser
-// through Asyncify so that every frame loop of the program runs unchanged, and the
+// from the page's event handlers (page.js), the frame loop's wait yields to the
+// browser through Asyncify so that every frame loop of the program runs unchanged, and the
 // user's files live in IndexedDB (read by store.js before start-up, web_files.cpp).
 //
 // A browser test may start the page scripted (page.js, only when the test asks for it
@@ -18,6 +18,7 @@ void web_screen_size(int32_t* width, int32_t* height);
 void web_open_canvas(int32_t width, int32_t height);
 void web_present(const uint16_t* picture, int32_t width, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void web_sleep();
+void web_wait(double milliseconds);
 int web_sync_files();
 int web_scripted();
 void web_frame_end();
@@ -54,6 +55,21 @@ void Idle() {
     if (Scripted()) ++virtualticks;  // as the headless clock does
 }
 
+// Sleeps until an input event is queued or the frame loop's deadline comes, in place
+// of the loop's 1 ms sleeps and its polling in the last milliseconds: the page yields
+// to the browser once for the whole wait, and an event wakes it at once (wait.js).
+// The scripted page keeps the virtual clock's steps, so it never waits here.
+int Wait(uint32_t deadline) {
+    if (Scripted()) return 0;
+    while (Backend_QueueEmpty()) {
+        double now = emscripten_get_now();
+        int32_t whole = (int32_t)(deadline - (uint32_t)(uint64_t)now);
+        if (whole <= 0) return 0;
+        web_wait((double)whole - (now - (double)(uint64_t)now));
+    }
+    return 1;
+}
+
 int Open(int32_t width, int32_t height, const char*, const uint16_t*) {
     web_open_canvas(width, height);
     return 1;
@@ -70,8 +86,7 @@ const char* DataDir() { return Scripted() ? kScriptedDataDir : kDataDir; }
 
 }  // namespace
 
-// The page's waits are 1 ms sleeps that yield to the browser, which delivers events
-// in them: no waiting for the deadline, and no pump.
+// The page's events are pushed as the browser delivers them, during the waits: no pump.
 const BackendDriver backend_driver = {
     .name = "web",
     .ticks = Ticks,
@@ -81,7 +96,7 @@ const BackendDriver backend_driver = {
     .close = web_ended,
     .show = Show,
     .pump = nullptr,
-    .wait = nullptr,
+    .wait = Wait,
     .idle = Idle,
     .delivered = nullptr,
     .frame_end = web_frame_end,

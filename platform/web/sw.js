@@ -2,8 +2,8 @@
 // Online, every file comes fresh from the server (and refreshes the copy), so a new
 // build is never mixed with an old one; offline, the copies serve.
 const CACHE = 'tumble';
-const FILES = ['./', 'index.html', 'page.js', 'store.js', 'share.js', 'capture.js', 'page.css', 'tumble.js', 'tumble.wasm',
-               'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+const FILES = ['./', 'index.html', 'wait.js', 'view.js', 'page.js', 'store.js', 'share.js', 'capture.js', 'page.css',
+               'tumble.js', 'tumble.wasm', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

@@ -22,8 +22,25 @@ export async function stopBrowser() {
 }
 
 export const siteUrl = () => server.url;
-// A browser context of its own: its own IndexedDB, service workers and caches.
-export const newContext = (options = {}) => browser.createBrowserContext(options);
+
+// A browser context of its own: its own IndexedDB, service workers and caches. Closing
+// it closes its tabs first, each awaited, so that nothing of one test still runs when
+// the next begins. A browser that has died (and only that) is started again, and the
+// log says so: the test that saw it die has failed already.
+export async function newContext(options = {}) {
+  if (browser.ended) {
+    console.error(`# Chromium ended (${browser.ended}) during the suite; starting a new one`);
+    await browser.close();
+    browser = await launchChromium();
+  }
+  const context = await browser.createBrowserContext(options);
+  const close = context.close.bind(context);
+  context.close = async () => {
+    for (const tab of await context.pages()) await tab.close();
+    await close();
+  };
+  return context;
+}
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Waits until the program has ended `count` more frames. Tests pace themselves by the

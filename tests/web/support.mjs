@@ -1,5 +1,6 @@
 // What the browser tests share: the builds under test, tumble-replay runs (native and
-// under Node), PNG pixels, a static server on the loopback address and Chromium.
+// under Node), PNG pixels, a static server on the loopback address and Chromium
+// (chromium.mjs).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -8,7 +9,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { PNG } from 'pngjs';
-import puppeteer from 'puppeteer-core';
+
+import { startChromium } from './chromium.mjs';
 
 export const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const SITE = process.env.TUMBLE_WEB_SITE || path.join(SOURCE, 'build-web/site');
@@ -71,30 +73,13 @@ export async function serveSite(root = SITE) {
   };
 }
 
-function chromiumPath() {
-  if (process.env.TUMBLE_CHROMIUM) return process.env.TUMBLE_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      if (fs.existsSync(file)) return file;
-    }
-  }
-  throw new Error('no chromium on PATH (set TUMBLE_CHROMIUM)');
-}
-
 // Debian's Chromium, headless, with a fresh profile that the caller removes with close().
 export async function launchChromium() {
   const profile = tempDir('tumble-chromium-');
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium's sandbox refuses root
-  const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, pipe: true });
-  const close = browser.close.bind(browser);
-  browser.close = async () => {
-    await close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  };
-  return browser;
+  return startChromium(args, profile);
 }
 
 export function readSource(relative) {
