@@ -11,15 +11,17 @@ mergeInto(LibraryManager.library, {
     Module['page'].openCanvas(width, height);
   },
 
-  // The area only, through the page's table from RGB565 to RGBA words.
-  web_present: function(picture, width, left, top, right, bottom) {
+  // The area only, from the program's RGBA copy of the picture (web_rgba.cpp), which
+  // the page's ImageData views in place. A view is made again when the memory has
+  // grown (the old buffer is then detached) or the copy has moved.
+  web_present: function(rgba, width, height, left, top, right, bottom) {
     var page = Module['page'];
-    var pixels = page.words, table = page.rgba;
-    for (var y = top; y < bottom; y++) {
-      var from = (picture >> 1) + y * width + left, to = y * width + left;
-      for (var x = left; x < right; x++) pixels[to++] = table[HEAPU16[from++]];
+    var image = page.image;
+    if (image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba || image.width !== width ||
+        image.height !== height) {
+      image = page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
     }
-    page.context.putImageData(page.image, 0, 0, left, top, right - left, bottom - top);
+    page.context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
     if (page.firstFrame === undefined) page.firstFrame = performance.now();  // for bench/web.mjs
   },
 

@@ -262,21 +262,8 @@ function listenToDrops() {
 
 // ---- What the program calls ----------------------------------------------------
 
-// RGB565 to the canvas's RGBA bytes (one little-endian word), 8 bits a channel with
-// the top bits repeated into the low ones, as tumble-replay's shots do.
-function rgbaTable() {
-  const table = new Uint32Array(65536);
-  for (let p = 0; p < 65536; p++) {
-    const r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    table[p] = (0xFF << 24 | (b << 3 | b >> 2) << 16 | (g << 2 | g >> 4) << 8 | (r << 3 | r >> 2)) >>> 0;
-  }
-  return table;
-}
-
 const page = {
-  rgba: rgbaTable(),
-  words: null,
-  image: null,
+  image: null,  // what the canvas is drawn from: the program's RGBA picture once shown
   context: null,
   hasEnded: false,
   firstFrame: undefined,  // milliseconds from navigation to the first frame shown
@@ -288,7 +275,6 @@ const page = {
     canvas.height = height;
     page.context = canvas.getContext('2d', { alpha: false });
     page.image = page.context.createImageData(width, height);
-    page.words = new Uint32Array(page.image.data.buffer);
     view.open(canvas, document.getElementById('screen'));
   },
 

@@ -11,12 +11,14 @@
 
 #include "backend.h"
 #include "web_platform.h"
+#include "web_rgba.h"
 
 // What library_web.js provides.
 extern "C" {
 void web_screen_size(int32_t* width, int32_t* height);
 void web_open_canvas(int32_t width, int32_t height);
-void web_present(const uint16_t* picture, int32_t width, int32_t left, int32_t top, int32_t right, int32_t bottom);
+void web_present(const uint32_t* rgba, int32_t width, int32_t height, int32_t left, int32_t top, int32_t right,
+                 int32_t bottom);
 void web_sleep();
 void web_wait(double milliseconds);
 int web_sync_files();
@@ -79,7 +81,8 @@ int Open(int32_t width, int32_t height, const char*, const uint16_t*) {
 void Show(BackendRect area) {
     int32_t width, height;
     const uint16_t* picture = Backend_Picture(&width, &height);
-    web_present(picture, width, area.left, area.top, area.right, area.bottom);
+    const uint32_t* rgba = Web_ToRgba(picture, width, height, area);
+    web_present(rgba, width, height, area.left, area.top, area.right, area.bottom);
 }
 
 const char* DataDir() { return Scripted() ? kScriptedDataDir : kDataDir; }
