@@ -1,7 +1,7 @@
 // The canvas's copy of the picture: RGBA bytes (one little-endian word a pixel) in the
 // program's memory, which the page's ImageData views, so that the page copies nothing
 // itself. Beside it, the RGB565 pixels it was converted from: presenting converts only
-// the pixels of the area that differ from those, four at a time (a frame's area is the
+// the pixels of the area that differ from those, eight at a time (a frame's area is the
 // bounding box of what moved, most of it unchanged).
 //
 // RGB565 goes to 8 bits a channel with the top bits repeated into the low ones, as
@@ -46,13 +46,13 @@ uint32_t Convert(uint16_t p) { return high[p >> 8] | low[p & 0xFF]; }
 
 void ConvertRow(const uint16_t* from, uint16_t* was, uint32_t* to, int32_t left, int32_t right) {
     int32_t x = left;
-    for (; x + 4 <= right; x += 4) {
-        uint64_t now, before;
-        memcpy(&now, from + x, sizeof now);
-        memcpy(&before, was + x, sizeof before);
-        if (now == before) continue;
-        memcpy(was + x, &now, sizeof now);
-        for (int32_t i = x; i < x + 4; i++) to[i] = Convert(from[i]);
+    for (; x + 8 <= right; x += 8) {
+        uint64_t now[2], before[2];
+        memcpy(now, from + x, sizeof now);
+        memcpy(before, was + x, sizeof before);
+        if (((now[0] ^ before[0]) | (now[1] ^ before[1])) == 0) continue;
+        memcpy(was + x, now, sizeof now);
+        for (int32_t i = x; i < x + 8; i++) to[i] = Convert(from[i]);
     }
     for (; x < right; x++) {
         if (from[x] == was[x]) continue;
