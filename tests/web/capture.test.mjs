@@ -1,7 +1,8 @@
 // Pictures from the page's bar, in Debian's headless Chromium: "Shot" downloads the
 // picture as tumble-replay's shot of the same moment shows it; "Clip" downloads the GIF
 // that tumble-replay's gif command makes of the same frames, leaves the picture as it
-// is, and stops by itself after 60 s.
+// is, and stops by itself after 60 s. The canvas, drawn from the program's memory,
+// shows tumble-replay's picture also after that memory has grown.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -128,6 +129,28 @@ async function canvasPixels(page) {
 
 const bridge = fs.readFileSync(path.join(SOURCE, 'examples/Scene001.scn'));
 const bridgeLink = '#scene=' + zlib.deflateRawSync(bridge).toString('base64url');
+
+describe('the canvas', () => {
+  // The canvas is drawn from a view of the program's memory; growing the memory
+  // detaches the old one, so a page that kept it would throw or draw nothing more.
+  test('shows tumble-replay\'s picture of the playing bridge after the program\'s memory has grown', async () => {
+    const page = await openPage(bridgeLink, { setup: steppedClock });
+    await countFrames(page);
+    await runFrames(page, 10);
+    const before = await canvasPixels(page);
+    const grown = await page.evaluate(() => {
+      const buffer = Module.HEAPU8.buffer;
+      Module._malloc(64 << 20);
+      return Module.HEAPU8.buffer !== buffer && buffer.byteLength === 0;
+    });
+    assert.ok(grown, 'the memory grew and its old buffer is detached');
+    await runFrames(page, 32);
+    const after = await canvasPixels(page);
+    assert.notDeepEqual(after, before, 'frames were drawn after the growth');
+    assert.deepEqual(after, nativeRun('scene bridge.scn\nframes 42', { 'bridge.scn': bridge }).shot);
+    await closePage(page);
+  });
+});
 
 describe('Clip', () => {
   for (const screen of ['240x320', '480x640']) {
