@@ -119,6 +119,9 @@ if web:
     row("frame, full scene, native tumble-replay", fmt_time(native_frame), "1.00", "the native build")
     row("frame, full scene, in Chromium", fmt_time(ms("web_frame_ms")), ratio(ms("web_frame_ms"), native_frame),
         "× native (goal ≤ 1.5)")
+    if "web_frame_floor_ms" in web:
+        row("frame, full scene, in Chromium, frame by frame floor", fmt_time(ms("web_frame_floor_ms")),
+            ratio(ms("web_frame_floor_ms"), native_frame), "× native")
     if "web_clip_frame_ms" in web:
         row("frame, full scene, in Chromium, recording a clip", fmt_time(ms("web_clip_frame_ms")),
             f"{web['web_clip_frame_ms'] / (1000 / 30) * 100:.0f}%", "of the 33.3 ms frame slot")

@@ -1,5 +1,6 @@
 // The web build's figures for bench/run, as "key value" lines: the full scene's frame
-// in headless Chromium (also while a clip records), under Node and natively
+// in headless Chromium (also while a clip records, and its floor frame by frame),
+// under Node and natively
 // (tumble-replay); the bytes of a first visit, plain and gzip; navigation to the first
 // frame against the native start-up.
 //
@@ -78,21 +79,31 @@ say('web_first_frame_cached_ms', median(warm).toFixed(1));
 // nothing waits: the time between the "frames 300" command and the next is 300 frames'
 // work (tools, step, UpdateAll, composition and the canvas). With `clip`, the page's
 // clip encoder also takes every one of those frames, as the bar's Clip does.
-async function pageFrame(clip) {
-  const frames = [];
+//
+// Each frame end of the 300 is also stamped. A frame's work is the same in every run,
+// and a busy machine only adds to it (another process, the browser's background
+// compilation), so the mean over the frames of each frame's shortest time across the
+// runs is the floor of the frame. Those runs are served cross-origin isolated, where
+// the page's clock reads to 5 µs rather than 100 µs.
+const isolated = await serveSite(SITE, { 'Cross-Origin-Opener-Policy': 'same-origin',
+                                         'Cross-Origin-Embedder-Policy': 'require-corp' });
+async function pageFrame(clip, site = server) {
+  const frames = [], stamps = [];
   for (let i = 0; i < REPEATS; i++) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.evaluateOnNewDocument(({ script, clip }) => {
       const commands = script.split('\n').map((l) => l.replace(/#.*/, '').trim().split(/\s+/)).filter((w) => w[0]);
       const TYPES = { down: 0, move: 1, up: 2 };
-      const run = { next: 0, left: 0, started: false, closed: false, recording: false, times: [] };
+      const run = { next: 0, left: 0, started: false, closed: false, recording: false, times: [], stamping: false, stamps: [] };
       window.tumbleRun = run;
       window.tumbleTest = {
         frameEnd(M) {
           if (run.closed) return;
           if (run.recording) M._Web_ClipFrame();
+          if (run.stamping) run.stamps.push(performance.now());
           if (run.started && --run.left > 0) return;
+          run.stamping = false;
           run.started = true;
           while (run.next < commands.length) {
             const [op, a, b] = commands[run.next++];
@@ -100,6 +111,10 @@ async function pageFrame(clip) {
             if (op in TYPES) M._Web_PushEvent(TYPES[op], Number(a) || 0, Number(b) || 0, 0);
             else if (op === 'frames') {
               run.left = Number(a);
+              if (a === '300') {
+                run.stamping = true;
+                run.stamps = [performance.now()];
+              }
               if (clip && a === '300') run.recording = M._Web_ClipStart() === 1;
               return;
             }
@@ -109,16 +124,20 @@ async function pageFrame(clip) {
         },
       };
     }, { script: full, clip });
-    await page.goto(server.url);
+    await page.goto(site.url);
     await page.waitForFunction(() => window.tumbleRun.closed, { timeout: 120000, polling: 200 });
     const times = await page.evaluate(() => window.tumbleRun.times);
     const at = times.findIndex(([op, a]) => op === 'frames' && a === '300');
     frames.push((times[at + 1][2] - times[at][2]) / 300);
+    stamps.push(await page.evaluate(() => window.tumbleRun.stamps));
     await context.close();
   }
-  return median(frames);
+  const shortest = Array.from({ length: 300 }, (_, i) => Math.min(...stamps.map((s) => s[i + 1] - s[i])));
+  return { median: median(frames), floor: shortest.reduce((a, b) => a + b) / 300 };
 }
-say('web_frame_ms', (await pageFrame(false)).toFixed(3));
-say('web_clip_frame_ms', (await pageFrame(true)).toFixed(3));
+say('web_frame_ms', (await pageFrame(false)).median.toFixed(3));
+say('web_frame_floor_ms', (await pageFrame(false, isolated)).floor.toFixed(3));
+say('web_clip_frame_ms', (await pageFrame(true)).median.toFixed(3));
 await browser.close();
 await server.close();
+await isolated.close();

@@ -48,8 +48,9 @@ export function pngPixels(bytes) {
   return { width: png.width, height: png.height, rgb };
 }
 
-// Serves the page's folder on 127.0.0.1 at a free port, as any static server would.
-export async function serveSite(root = SITE) {
+// Serves the page's folder on 127.0.0.1 at a free port, as any static server would,
+// with `headers` added to every answer.
+export async function serveSite(root = SITE, headers = {}) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
                   '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
   const server = http.createServer((request, response) => {
@@ -60,7 +61,7 @@ export async function serveSite(root = SITE) {
       return;
     }
     response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                              'Cache-Control': 'no-cache' });
+                              'Cache-Control': 'no-cache', ...headers });
     fs.createReadStream(file).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
