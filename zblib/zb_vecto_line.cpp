@@ -75,10 +75,31 @@ static int zb_orderclip(int32_t& xs, int32_t& ys, int32_t& xe, int32_t& ye) {
     return AjustLineLimits(&xs, &ys, &xe, &ye);
 }
 
-void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
-    if (!zb_orderclip(x1, y1, x2, y2)) return;
+int zb_linebounds(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ZB_Rect* r) {
+    if (!zb_orderclip(x1, y1, x2, y2)) return 0;
+    // The clipped ends bound the line; an anti-aliased pair reaches one pixel further.
+    *r = {(int16_t)((x1 < x2 ? x1 : x2) - 1), (int16_t)((y1 < y2 ? y1 : y2) - 1),
+          (int16_t)((x1 < x2 ? x2 : x1) + 1), (int16_t)((y1 < y2 ? y2 : y1) + 1)};
+    return 1;
+}
+
+// How the clipped line from (xs, ys) down to (xe, ye), with its anti-aliased pairs,
+// meets the composition's limit and mask (zb_vectmeets).
+static inline int zb_linemeets(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
+    if (__builtin_expect(!zb_vectlimited(), 1)) return 1;
+    return zb_vectmeets(zb_vectlimit(), (xs < xe ? xs : xe) - 1, (ys < ye ? ys : ye) - 1, (xs < xe ? xe : xs) + 1,
+                        (ys < ye ? ye : ys) + 1, true);
+}
+
+// The plain line between clipped ends; Test: each pixel is tested against the limit.
+template <bool Test>
+static void zb_plainline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
+    zb_vectwin l = zb_vectlimit();
+    auto put = [&](int32_t px, int32_t py) {
+        if (!Test || zb_vectmay(l, px, py)) zb_vectrow(py)[px] = color;
+    };
     int32_t x = x1, y = y1;
-    zb_vectrow(y)[x] = color;
+    put(x, y);
     int32_t dx = x2 - x1 > 0 ? x2 - x1 : x1 - x2;
     int32_t xdir = x2 - x1 > 0 ? 1 : -1;
     int32_t dy = y2 - y1;
@@ -91,7 +112,7 @@ void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color)
                 y += 1;
                 e -= dx;
             }
-            zb_vectrow(y)[x] = color;
+            put(x, y);
         }
     } else {
         int32_t e = dy >> 1;
@@ -99,18 +120,27 @@ void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color)
             e += dx;
             if (e >= dy) x += xdir;
             y += 1;
-            zb_vectrow(y)[x] = color;
+            put(x, y);
             if (e >= dy) e -= dy;
         }
     }
 }
 
+void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
+    if (!zb_orderclip(x1, y1, x2, y2)) return;
+    int meets = zb_linemeets(x1, y1, x2, y2);
+    if (meets == 1) zb_plainline<false>(x1, y1, x2, y2, color);
+    if (meets == 2) zb_plainline<true>(x1, y1, x2, y2, color);
+}
+
 // Wu's line with a 16-bit error accumulator whose top 5 bits weigh each pixel pair.
 // Single pixels get weight alpha; a pair at intensity W gets (32 - W) and (W + 1),
 // both scaled by alpha / 32. With alpha 32 every single pixel is the exact colour.
-void DrawWuLineAlpha(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
-    if (!zb_orderclip(xs, ys, xe, ye)) return;
+template <bool Test>
+static void zb_wuline(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
+    zb_vectwin l = zb_vectlimit();
     auto put = [&](int32_t x, int32_t y, int32_t w) {
+        if (Test && !zb_vectmay(l, x, y)) return;
         uint16_t* p = zb_vectrow(y) + x;
         *p = w == 32 ? color : ZB_Blend(*p, color, (uint32_t)w);
     };
@@ -153,6 +183,13 @@ void DrawWuLineAlpha(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t co
         }
     }
     put(xe, ye, alpha);
+}
+
+void DrawWuLineAlpha(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
+    if (!zb_orderclip(xs, ys, xe, ye)) return;
+    int meets = zb_linemeets(xs, ys, xe, ye);
+    if (meets == 1) zb_wuline<false>(xs, ys, xe, ye, color, alpha);
+    if (meets == 2) zb_wuline<true>(xs, ys, xe, ye, color, alpha);
 }
 
 void DrawWuLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
