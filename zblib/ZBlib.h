@@ -417,7 +417,7 @@ void zb_drawvect(const ZB_Bg& bg, const zb_vectObject* o);
 // pixel short of the window's right and bottom edges; the other shapes reach them.
 int AjustLineLimits(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
 // The pixels a line drawn now in the current window may write: 0 when none, else 1 and
-// their bounds (anti-aliased pairs included) in r.
+// their bounds (the clipped ends') in r.
 int zb_linebounds(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ZB_Rect* r);
 void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color);
 void DrawWuLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color);

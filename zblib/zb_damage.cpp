@@ -44,7 +44,7 @@ struct zb_dmgcontext {
     ZB_Rect area;  // the refresh rectangle inside the buffer
     ZB_Rect windows[ZB_NWINDOWS];
     uint16_t bgcolor, transpcolor;
-    uint8_t wulines;
+    uint8_t backdrop, wulines;
     int16_t height;
     void (*dovecto)(uint8_t);
 };
@@ -203,7 +203,7 @@ static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_v
             // moved by the clip; others are clipped as the line will be.
             auto inside = [&](int32_t x, int32_t y) { return x >= win.x1 && x < win.x2 && y >= win.y1 && y < win.y2; };
             if (inside(o->x1, o->y1) && inside(o->x2, o->y2)) {
-                r = zb_dmgcut(L - 1, T - 1, R + 1, B + 1, win);
+                r = zb_dmgcut(L, T, R, B, win);
                 break;
             }
             zb_curwindow = w;
@@ -456,6 +456,7 @@ int zb_damagecompose(uint16_t from, uint16_t to, int kept) {
     c.area = zb_dmgcut(f.x1, f.y1, f.x2, f.y2, zb_dmgwhole);
     memcpy(c.windows, zb_truewindow, sizeof c.windows);
     c.bgcolor = zb_bgcolor, c.transpcolor = zb_transpcolor;
+    c.backdrop = zb_backdrop;  // a frame without one leaves what it drew over the last
     c.wulines = zb_usewulines;
     c.height = HEIGHT;
     c.dovecto = zb_dovecto;

@@ -77,18 +77,19 @@ static int zb_orderclip(int32_t& xs, int32_t& ys, int32_t& xe, int32_t& ye) {
 
 int zb_linebounds(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ZB_Rect* r) {
     if (!zb_orderclip(x1, y1, x2, y2)) return 0;
-    // The clipped ends bound the line; an anti-aliased pair reaches one pixel further.
-    *r = {(int16_t)((x1 < x2 ? x1 : x2) - 1), (int16_t)((y1 < y2 ? y1 : y2) - 1),
-          (int16_t)((x1 < x2 ? x2 : x1) + 1), (int16_t)((y1 < y2 ? y2 : y1) + 1)};
+    // The clipped ends bound the line: the error of Wu's line wraps fewer times than
+    // the minor axis is long, so the second pixel of a pair never passes the last end.
+    *r = {(int16_t)(x1 < x2 ? x1 : x2), (int16_t)(y1 < y2 ? y1 : y2), (int16_t)(x1 < x2 ? x2 : x1),
+          (int16_t)(y1 < y2 ? y2 : y1)};
     return 1;
 }
 
-// How the clipped line from (xs, ys) down to (xe, ye), with its anti-aliased pairs,
+// How the clipped line between (xs, ys) and (xe, ye), which its pixels never pass,
 // meets the composition's limit and mask (zb_vectmeets).
 static inline int zb_linemeets(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
     if (__builtin_expect(!zb_vectlimited(), 1)) return 1;
-    return zb_vectmeets(zb_vectlimit(), (xs < xe ? xs : xe) - 1, (ys < ye ? ys : ye) - 1, (xs < xe ? xe : xs) + 1,
-                        (ys < ye ? ye : ys) + 1, true);
+    return zb_vectmeets(zb_vectlimit(), xs < xe ? xs : xe, ys < ye ? ys : ye, xs < xe ? xe : xs, ys < ye ? ye : ys,
+                        true);
 }
 
 // The plain line between clipped ends; Test: each pixel is tested against the limit.
