@@ -27,6 +27,7 @@ uint8_t prio_nbg[ZB_NPRIO];
 uint8_t prio_nextbg[ZB_NBG];
 int16_t prio_nsprite[ZB_NPRIO];
 int16_t prio_nextsprite[ZB_NSPRITES];
+int16_t prio_low, prio_high;
 
 uint32_t zb_destFPS = 40;
 uint32_t zb_FPSms = 25;
@@ -155,19 +156,27 @@ static int LayerTakesPart(const ZB_Bg& b) { return b.active && b.alpha > 0; }
 
 // Each priority's lists start with the highest-numbered member, so at equal
 // priority a higher-numbered layer or sprite is drawn first, that is, below.
+static void UsePrio(int32_t p) {
+    if (p < prio_low) prio_low = (int16_t)p;
+    if (p > prio_high) prio_high = (int16_t)p;
+}
+
 static void LinkDrawLists() {
     for (int p = 0; p < ZB_NPRIO; ++p) prio_nbg[p] = kNoLayer, prio_nsprite[p] = kNoSprite;
+    prio_low = ZB_NPRIO, prio_high = -1;
     int32_t last = zb_maxsprite < ZB_NSPRITES - 1 ? zb_maxsprite : ZB_NSPRITES - 1;
     for (int32_t n = zb_minsprite < 0 ? 0 : zb_minsprite; n <= last; ++n) {
         const ZB_SpriteObject* s = zb_sprites[n];
         if (!SpriteTakesPart(s)) continue;
         prio_nextsprite[n] = prio_nsprite[s->prio];
         prio_nsprite[s->prio] = (int16_t)n;
+        UsePrio(s->prio);
     }
     for (int b = 0; b < ZB_NBG; ++b) {
         if (!LayerTakesPart(zb_bg[b])) continue;
         prio_nextbg[b] = prio_nbg[zb_bg[b].prio];
         prio_nbg[zb_bg[b].prio] = (uint8_t)b;
+        UsePrio(zb_bg[b].prio);
     }
 }
 
@@ -179,7 +188,13 @@ static uint8_t framecompose = 0;
 // they are; animate 0 draws the sprites without moving their animations on.
 static void ComposeWhole(uint16_t from, uint16_t to, int kept, int animate) {
     if (zb_backdrop) FillBackdrop(kept ? zb_bandtop() - 1 : ZB_MAXHEIGHT - 1);
-    for (int32_t p = to; p >= from; --p) {
+    // Only priorities with members, or the fade's, draw anything.
+    int32_t high = prio_high, low = prio_low;
+    if (zb_fade.level != 32 && zb_fade.prio > high) high = zb_fade.prio;
+    if (zb_fade.level != 32 && zb_fade.prio < low) low = zb_fade.prio;
+    if (high > to) high = to;
+    if (low < from) low = from;
+    for (int32_t p = high; p >= low; --p) {
         for (uint8_t b = prio_nbg[p]; b != kNoLayer; b = prio_nextbg[b]) ZB_ShowBg((int8_t)b);
         for (int16_t n = prio_nsprite[p]; n != kNoSprite; n = prio_nextsprite[n]) {
             if (kept && zb_bandholds(zb_sprites[n])) continue;

@@ -73,6 +73,7 @@ extern uint8_t prio_nbg[ZB_NPRIO];
 extern uint8_t prio_nextbg[ZB_NBG];
 extern int16_t prio_nsprite[ZB_NPRIO];
 extern int16_t prio_nextsprite[ZB_NSPRITES];
+extern int16_t prio_low, prio_high;  // the priorities that have members (low > high: none)
 
 extern uint32_t zb_destFPS;
 extern uint32_t zb_FPSms;
@@ -114,6 +115,7 @@ int zb_bandcheck(uint16_t from, uint16_t to);  // after the windows and draw lis
 int zb_bandholds(const struct ZB_SpriteObject* s);
 int16_t zb_bandtop();
 int zb_bandset();
+int16_t zb_bandbottom();
 void zb_bandforget();
 // Composition of what changed (zb_damage.cpp): a frame's refresh composes only the
 // rectangles of what appeared, went or changed since the frame before, when it can bound

@@ -30,7 +30,7 @@ static int64_t zb_min64(int64_t a, int64_t b) { return a < b ? a : b; }
 // Computes the visible part of a w x h image placed at (x, y) and stores it in
 // zb_limits. Returns nonzero when something is visible. The window is also held to the
 // buffer's own bounds, so no argument can make a routine write outside it.
-static int zb_clip(int32_t x, int32_t y, int32_t w, int32_t h, zb_Clip* c) {
+static inline __attribute__((always_inline)) int zb_clip(int32_t x, int32_t y, int32_t w, int32_t h, zb_Clip* c) {
     int64_t fromx = 0, fromy = 0, tox = w, toy = h;
     if (zb_curwindow < ZB_NWINDOWS) {
         const ZB_Rect& W = zb_truewindow[zb_curwindow];

@@ -24,6 +24,7 @@ struct zb_dmgitem {
     uint8_t changing;   // drawn differently every frame (an animation, a layer's picture)
     uint8_t window;     // the clip window it is drawn in
     uint8_t layer;
+    uint8_t inband;     // a sprite left to the kept band
     int16_t sprite;
     uint32_t off, len;  // the bytes of its record in the list's store (sprites, texts)
     uint64_t key[3];    // a vector object's record, packed
@@ -67,7 +68,7 @@ static uint16_t zb_dmgrow[ZB_DMGROWS + 1];  // tile row t's runs: zb_dmgrow[t] .
 static int zb_dmglastwindow = -1;    // the window the last drawer shown set, -1 none
 static uint8_t zb_dmgunbounded = 0;  // something in this frame cannot be bounded
 // After a frame with much damage the next ones are composed whole without their lists
-// (zb_dmgrest of them), longer each time it happens again (zb_dmgpause, up to 32), so
+// (zb_dmgrest of them), longer each time it happens again (zb_dmgpause, up to 64), so
 // that a scene where most things move pays little for looking.
 static uint8_t zb_dmgrest = 0, zb_dmgpause = 1;
 
@@ -161,7 +162,7 @@ static zb_dmgitem* zb_dmgnew(zb_dmglist& l, uint8_t kind, const ZB_Rect& r) {
         l.items = items, l.cap = cap;
     }
     zb_dmgitem* it = &l.items[l.n++];
-    *it = {r, kind, 0, 0, 0, 0, 0, 0, {0, 0, 0}, nullptr};
+    *it = {r, kind, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0}, nullptr};
     return it;
 }
 
@@ -300,7 +301,7 @@ static void zb_dmglayer(zb_dmglist& l, uint8_t b, const ZB_Rect& area) {
     for (const zb_vectObject* o = bg.vecto; o; o = o->next) zb_dmgvect(l, bg, b, o, w, area);
 }
 
-static void zb_dmgsprite(zb_dmglist& l, int16_t n) {
+static void zb_dmgsprite(zb_dmglist& l, int16_t n, const ZB_Rect& band) {
     const ZB_SpriteObject* s = zb_sprites[n];
     int32_t left = s->x - (s->w >> 1), top = s->y - (s->h >> 1);
     ZB_Rect r = zb_dmgcut(left, top, (int64_t)left + s->w - 1, (int64_t)top + s->h - 1, zb_dmgwindow(s->window));
@@ -309,6 +310,12 @@ static void zb_dmgsprite(zb_dmglist& l, int16_t n) {
     if (!it) return;
     it->sprite = n;
     it->changing = s->animon;
+    // One that draws in the band's rows only is left to the band, which is kept or
+    // composed whole: it is drawn, never compared.
+    if (!zb_dmgempty(r) && r.y1 >= band.y1 && r.y2 <= band.y2 && !s->animon) {
+        it->inband = 1;
+        return;
+    }
     zb_dmgkeep(l, it, s, sizeof *s);  // its image is taken as unchanged while its pointer is
 }
 
@@ -321,17 +328,20 @@ static void zb_dmgbuild(zb_dmglist& l, uint16_t from, uint16_t to, const ZB_Rect
     }
     zb_dmglastwindow = -1;
     uint8_t window = zb_curwindow;  // the line bounds look through it
-    for (int32_t p = to; p >= from; --p) {
+    ZB_Rect band = zb_bandset() ? zb_dmgcut(0, zb_bandtop(), ZB_WIDTH - 1, zb_bandbottom(), zb_dmgwhole)
+                                : ZB_Rect{1, 1, 0, 0};
+    int32_t high = to < prio_high ? to : prio_high, low = from > prio_low ? from : prio_low;
+    for (int32_t p = high; p >= low; --p) {
         for (uint8_t b = prio_nbg[p]; b != 255; b = prio_nextbg[b]) zb_dmglayer(l, b, area);
-        for (int16_t n = prio_nsprite[p]; n != -1; n = prio_nextsprite[n]) zb_dmgsprite(l, n);
-        if (p == zb_fade.prio && zb_fade.level != 32) {
-            // It blends its own rectangle, in the refresh area or not; once gone, the
-            // pixels it blended are composed again.
-            const ZB_Fade& f = zb_fade;
-            zb_dmgitem* it = zb_dmgnew(l, ZB_DMG_FADE, zb_dmgcut(f.x1, f.y1, f.x2, f.y2, zb_dmgwhole));
-            if (it) it->changing = 1;
-            zb_dmgunbounded = 1;
-        }
+        for (int16_t n = prio_nsprite[p]; n != -1; n = prio_nextsprite[n]) zb_dmgsprite(l, n, band);
+    }
+    if (zb_fade.level != 32 && zb_fade.prio >= from && zb_fade.prio <= to) {
+        // It blends its own rectangle, in the refresh area or not; once gone, the
+        // pixels it blended are composed again.
+        const ZB_Fade& f = zb_fade;
+        zb_dmgitem* it = zb_dmgnew(l, ZB_DMG_FADE, zb_dmgcut(f.x1, f.y1, f.x2, f.y2, zb_dmgwhole));
+        if (it) it->changing = 1;
+        zb_dmgunbounded = 1;
     }
     zb_curwindow = window;
 }
@@ -341,7 +351,7 @@ static void zb_dmgbuild(zb_dmglist& l, uint16_t from, uint16_t to, const ZB_Rect
 // ---------------------------------------------------------------------------------
 
 static int zb_dmgsame(const zb_dmglist& la, const zb_dmgitem& a, const zb_dmglist& lb, const zb_dmgitem& b) {
-    if (a.changing || b.changing || a.kind != b.kind || a.len != b.len) return 0;
+    if (a.changing || b.changing || a.inband || b.inband || a.kind != b.kind || a.len != b.len) return 0;
     if (memcmp(&a.r, &b.r, sizeof a.r) || memcmp(a.key, b.key, sizeof a.key)) return 0;
     return a.len == 0 || memcmp(la.bytes + a.off, lb.bytes + b.off, a.len) == 0;
 }
@@ -355,6 +365,14 @@ static void zb_dmgdiff(const zb_dmglist& old, const zb_dmglist& now) {
     if (ahead > 8) ahead = 8;
     uint32_t i = 0, j = 0;
     while (j < now.n) {
+        if (now.items[j].inband) {
+            j++;
+            continue;
+        }
+        if (i < old.n && old.items[i].inband) {
+            i++;
+            continue;
+        }
         if (i < old.n && zb_dmgsame(old, old.items[i], now, now.items[j])) {
             i++, j++;
             continue;
@@ -374,7 +392,8 @@ static void zb_dmgdiff(const zb_dmglist& old, const zb_dmglist& now) {
         if (i < old.n) zb_dmgmark(old.items[i++].r);  // one changed into the other
         zb_dmgmark(now.items[j++].r);
     }
-    for (; i < old.n; i++) zb_dmgmark(old.items[i].r);
+    for (; i < old.n; i++)
+        if (!old.items[i].inband) zb_dmgmark(old.items[i].r);
 }
 
 // Lines and circles: once, held to the damaged tiles inside `within`.
@@ -479,10 +498,10 @@ int zb_damagecompose(uint16_t from, uint16_t to, int kept) {
             zb_dmgmark(zb_dmgcut(c.area.x1, band, c.area.x2, c.area.y2, c.area));
         // Past a third of the area, composing it whole costs less: most of what is drawn
         // there meets the damage, and a drawer held to it tests its pixels.
-        usable = zb_dmgrunsin(within) * 3 <= zb_dmgarea(c.area);
+        usable = zb_dmgrunsin(within) * 6 <= zb_dmgarea(c.area);
         if (!usable) {
             zb_dmgrest = zb_dmgpause;
-            if (zb_dmgpause < 32) zb_dmgpause *= 2;
+            if (zb_dmgpause < 64) zb_dmgpause *= 2;
         } else {
             zb_dmgpause = 1;
         }
