@@ -186,11 +186,18 @@ static void zb_wuline(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t c
     put(xe, ye, alpha);
 }
 
+// A line that meets the limit in part is the rare case: kept out of line, so that the
+// common one stays as lean as it was.
+static __attribute__((noinline)) void zb_wulinetested(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color,
+                                                      int32_t alpha) {
+    zb_wuline<true>(xs, ys, xe, ye, color, alpha);
+}
+
 void DrawWuLineAlpha(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
     if (!zb_orderclip(xs, ys, xe, ye)) return;
     int meets = zb_linemeets(xs, ys, xe, ye);
     if (meets == 1) zb_wuline<false>(xs, ys, xe, ye, color, alpha);
-    if (meets == 2) zb_wuline<true>(xs, ys, xe, ye, color, alpha);
+    if (meets == 2) zb_wulinetested(xs, ys, xe, ye, color, alpha);
 }
 
 void DrawWuLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {

@@ -182,7 +182,7 @@ void zb_vectcircle(int16_t x, int16_t y, int16_t radius, uint16_t color1, uint16
     int32_t cx = x, cy = y, r = radius;
     bool inside = r >= 0 && w.left + r <= cx && cx <= w.right - r && w.top + r <= cy && cy <= w.bottom - r;
     int64_t reach = r < 0 ? -(int64_t)r : r;
-    int meets = zb_vectmeets(zb_vectlimit(), cx - reach, cy - reach, cx + reach, cy + reach, true);
+    int meets = zb_vectlimited() ? zb_vectmeets(zb_vectlimit(), cx - reach, cy - reach, cx + reach, cy + reach, true) : 1;
     if (!meets) return;  // every pixel of a circle lies within its radius
     if (color2 == zb_transpcolor && inside)
         zb_circlefast(cx, cy, r, color1, meets == 2);
