@@ -154,13 +154,13 @@ static int SpriteTakesPart(const ZB_SpriteObject* s) {
 
 static int LayerTakesPart(const ZB_Bg& b) { return b.active && b.alpha > 0; }
 
-// Each priority's lists start with the highest-numbered member, so at equal
-// priority a higher-numbered layer or sprite is drawn first, that is, below.
 static void UsePrio(int32_t p) {
     if (p < prio_low) prio_low = (int16_t)p;
     if (p > prio_high) prio_high = (int16_t)p;
 }
 
+// Each priority's lists start with the highest-numbered member, so at equal
+// priority a higher-numbered layer or sprite is drawn first, that is, below.
 static void LinkDrawLists() {
     for (int p = 0; p < ZB_NPRIO; ++p) prio_nbg[p] = kNoLayer, prio_nsprite[p] = kNoSprite;
     prio_low = ZB_NPRIO, prio_high = -1;

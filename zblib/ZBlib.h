@@ -117,18 +117,18 @@ int16_t zb_bandtop();
 int zb_bandset();
 int16_t zb_bandbottom();
 void zb_bandforget();
-// Composition of what changed (zb_damage.cpp): a frame's refresh composes only the
-// rectangles of what appeared, went or changed since the frame before, when it can bound
-// them; 1 when it did, 0 when the frame must be composed whole (it is then the last
-// frame for the next). kept: the band is kept this frame.
-// Off at start: a program turns it on when it leaves the back buffer to the framework
-// between frames (nothing else writes it, so what a frame composed is still there).
+// Composition of what changed (zb_damage.cpp). Off at start: a program turns it on
+// when it leaves the back buffer to the framework between frames (nothing else writes
+// it, so what a frame composed is still there the next).
 void ZB_SetComposeChanges(uint8_t on);
+// A frame's refresh composes only the rectangles of what appeared, went or changed since
+// the frame before, when it can bound them: 1 when it did, 0 when the frame must be
+// composed whole (it is then the frame before for the next). kept: the band is kept.
 int zb_damagecompose(uint16_t from, uint16_t to, int kept);
 void zb_damageforget();  // the buffer no longer holds the last frame's composition
 // Called, when set, after each frame's composition with 1 if it was composed by its
 // changes, 0 if whole; and the whole composition of that frame, drawn into out (240 x 320
-// pixels) without touching the buffer, animations or anything kept. For checking.
+// pixels), leaving the buffer, the animations and everything kept as they are. For checking.
 extern void (*zb_aftercompose)(int bydamage);
 void zb_composewhole(uint16_t* out);
 void zb_dotransp();
