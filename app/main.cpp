@@ -73,6 +73,8 @@ void InitWorld() {
     zb_bg[2].window = 1;
     // The menu bar is composed again only when something drawn in it changed.
     ZB_SetKeptBand(272, 319);
+    // Nothing but the composition writes the screen: a frame composes what changed.
+    ZB_SetComposeChanges(1);
     ZB_LoadTextBg(1);
     Tracer_Init();
 

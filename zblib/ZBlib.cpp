@@ -1,6 +1,7 @@
 // The frame loop: back buffer, clip windows, composition in priority order, the
 // fade, the frame-rate governor and the framework timers.
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "ZBlib.h"
@@ -12,6 +13,8 @@ typedef uint32_t __attribute__((may_alias)) zb_pixelpair;
 alignas(8) uint16_t zb_truebuffer[ZB_WIDTH * ZB_MAXHEIGHT];
 uint16_t* zb_buffer = zb_truebuffer;
 ZB_Rect zb_refreshlimits = {0, 0, ZB_WIDTH - 1, ZB_MAXHEIGHT - 1};
+ZB_Rect zb_drawlimit = {0, 0, ZB_WIDTH - 1, ZB_MAXHEIGHT - 1};
+const uint32_t* zb_drawmask = nullptr;
 ZB_Rect zb_window[ZB_NWINDOWS] = {{0, 0, ZB_WIDTH - 1, ZB_MAXHEIGHT - 1}};
 ZB_Rect zb_truewindow[ZB_NWINDOWS];
 uint8_t zb_curwindow = 0;
@@ -24,6 +27,7 @@ uint8_t prio_nbg[ZB_NPRIO];
 uint8_t prio_nextbg[ZB_NBG];
 int16_t prio_nsprite[ZB_NPRIO];
 int16_t prio_nextsprite[ZB_NSPRITES];
+int16_t prio_low, prio_high;
 
 uint32_t zb_destFPS = 40;
 uint32_t zb_FPSms = 25;
@@ -61,6 +65,7 @@ void ZB_Init() {
     ZB_SetFadeLimits(0, 0, ZB_WIDTH - 1, HEIGHT - 1);
     ZB_SetRefreshLimits(0, 0, ZB_WIDTH - 1, HEIGHT - 1);
     ZB_SetWindowLimits(0, 0, 0, ZB_WIDTH - 1, HEIGHT - 1);
+    zb_damageforget();
 }
 
 void zb_resetframeloop() {
@@ -76,6 +81,7 @@ void zb_resetframeloop() {
     for (uint32_t& sample : zb_fpscnt) sample = 0;
     for (int i = 0; i < ZB_NTIMERS; ++i) ZB_Timer[i] = 0, zb_timeron[i] = 0;
     zb_quit = 0;
+    zb_damageforget();
 }
 
 void ZB_SetFrameRate(uint16_t rate) {
@@ -148,30 +154,63 @@ static int SpriteTakesPart(const ZB_SpriteObject* s) {
 
 static int LayerTakesPart(const ZB_Bg& b) { return b.active && b.alpha > 0; }
 
+static void UsePrio(int32_t p) {
+    if (p < prio_low) prio_low = (int16_t)p;
+    if (p > prio_high) prio_high = (int16_t)p;
+}
+
 // Each priority's lists start with the highest-numbered member, so at equal
 // priority a higher-numbered layer or sprite is drawn first, that is, below.
 static void LinkDrawLists() {
     for (int p = 0; p < ZB_NPRIO; ++p) prio_nbg[p] = kNoLayer, prio_nsprite[p] = kNoSprite;
+    prio_low = ZB_NPRIO, prio_high = -1;
     int32_t last = zb_maxsprite < ZB_NSPRITES - 1 ? zb_maxsprite : ZB_NSPRITES - 1;
     for (int32_t n = zb_minsprite < 0 ? 0 : zb_minsprite; n <= last; ++n) {
         const ZB_SpriteObject* s = zb_sprites[n];
         if (!SpriteTakesPart(s)) continue;
         prio_nextsprite[n] = prio_nsprite[s->prio];
         prio_nsprite[s->prio] = (int16_t)n;
+        UsePrio(s->prio);
     }
     for (int b = 0; b < ZB_NBG; ++b) {
         if (!LayerTakesPart(zb_bg[b])) continue;
         prio_nextbg[b] = prio_nbg[zb_bg[b].prio];
         prio_nbg[zb_bg[b].prio] = (uint8_t)b;
+        UsePrio(zb_bg[b].prio);
     }
 }
 
 // Set by the frame's refresh for its own composition only: a miniature of the save
-// page, composed by a direct call, never keeps the band.
+// page, composed by a direct call, never keeps the band nor composes by changes.
 static uint8_t framecompose = 0;
 
+// Composes priorities from..to whole. A kept band's backdrop and sprites are left as
+// they are; animate 0 draws the sprites without moving their animations on.
+static void ComposeWhole(uint16_t from, uint16_t to, int kept, int animate) {
+    if (zb_backdrop) FillBackdrop(kept ? zb_bandtop() - 1 : ZB_MAXHEIGHT - 1);
+    // Only priorities with members, or the fade's, draw anything.
+    int32_t high = prio_high, low = prio_low;
+    if (zb_fade.level != 32 && zb_fade.prio > high) high = zb_fade.prio;
+    if (zb_fade.level != 32 && zb_fade.prio < low) low = zb_fade.prio;
+    if (high > to) high = to;
+    if (low < from) low = from;
+    for (int32_t p = high; p >= low; --p) {
+        for (uint8_t b = prio_nbg[p]; b != kNoLayer; b = prio_nextbg[b]) ZB_ShowBg((int8_t)b);
+        for (int16_t n = prio_nsprite[p]; n != kNoSprite; n = prio_nextsprite[n]) {
+            if (kept && zb_bandholds(zb_sprites[n])) continue;
+            if (animate)
+                ZB_ShowSprite(n);
+            else
+                zb_drawsprite(n);
+        }
+        if (p == zb_fade.prio && zb_fade.level != 32) zb_dotransp();
+    }
+}
+
+static uint16_t lastfrom, lastto;  // the range of the last frame's composition
+
 // Composes priorities from..to. A frame's refresh may keep the band of rows whose
-// content did not change: its backdrop and the sprites inside it are left as they are.
+// content did not change, and compose only the rectangles that changed.
 void zb_whenrefresh(uint16_t from, uint16_t to) {
     int mayKeep = framecompose;
     framecompose = 0;
@@ -179,17 +218,28 @@ void zb_whenrefresh(uint16_t from, uint16_t to) {
     LinkDrawLists();
     if (to > ZB_NPRIO - 1) to = ZB_NPRIO - 1;
     int kept = 0;
-    if (mayKeep)
+    if (mayKeep) {
         kept = zb_bandcheck(from, to);
-    else
+    } else {
         zb_bandforget();
-    if (zb_backdrop) FillBackdrop(kept ? zb_bandtop() - 1 : ZB_MAXHEIGHT - 1);
-    for (int32_t p = to; p >= from; --p) {
-        for (uint8_t b = prio_nbg[p]; b != kNoLayer; b = prio_nextbg[b]) ZB_ShowBg((int8_t)b);
-        for (int16_t n = prio_nsprite[p]; n != kNoSprite; n = prio_nextsprite[n])
-            if (!kept || !zb_bandholds(zb_sprites[n])) ZB_ShowSprite(n);
-        if (p == zb_fade.prio && zb_fade.level != 32) zb_dotransp();
+        zb_damageforget();
     }
+    int bydamage = mayKeep && zb_damagecompose(from, to, kept);
+    if (!bydamage) ComposeWhole(from, to, kept, 1);
+    lastfrom = from, lastto = to;
+    if (mayKeep && zb_aftercompose) zb_aftercompose(bydamage);
+}
+
+void zb_composewhole(uint16_t* out) {
+    static uint16_t saved[ZB_WIDTH * ZB_MAXHEIGHT];
+    uint8_t window = zb_curwindow;
+    int16_t sprite = zb_cursprite;
+    ZB_Limits limits = zb_limits;
+    memcpy(saved, zb_buffer, sizeof saved);
+    ComposeWhole(lastfrom, lastto, 0, 0);
+    memcpy(out, zb_buffer, sizeof saved);
+    memcpy(zb_buffer, saved, sizeof saved);
+    zb_curwindow = window, zb_cursprite = sprite, zb_limits = limits;
 }
 
 void zb_dotransp() {

@@ -54,6 +54,13 @@ struct ZB_RedrawRect {
 extern uint16_t zb_truebuffer[ZB_WIDTH * ZB_MAXHEIGHT];
 extern uint16_t* zb_buffer;
 extern ZB_Rect zb_refreshlimits;
+// The rectangle the drawers may write in: the whole buffer, except while a frame
+// composes only its changed rectangles. It cuts writes, never shapes: clip windows
+// still decide what is drawn, so a pixel inside it is the one an unlimited draw gives.
+extern ZB_Rect zb_drawlimit;
+// Lines and circles are further held, when it is set, to the tiles of a mask: one word
+// for each 8 rows, its bit c for columns 8c .. 8c + 7. Null: no mask.
+extern const uint32_t* zb_drawmask;
 extern ZB_Rect zb_window[ZB_NWINDOWS];
 extern ZB_Rect zb_truewindow[ZB_NWINDOWS];
 extern uint8_t zb_curwindow;
@@ -66,6 +73,7 @@ extern uint8_t prio_nbg[ZB_NPRIO];
 extern uint8_t prio_nextbg[ZB_NBG];
 extern int16_t prio_nsprite[ZB_NPRIO];
 extern int16_t prio_nextsprite[ZB_NSPRITES];
+extern int16_t prio_low, prio_high;  // the priorities that have members (low > high: none)
 
 extern uint32_t zb_destFPS;
 extern uint32_t zb_FPSms;
@@ -106,7 +114,23 @@ void ZB_SetKeptBand(int16_t y1, int16_t y2);
 int zb_bandcheck(uint16_t from, uint16_t to);  // after the windows and draw lists are set
 int zb_bandholds(const struct ZB_SpriteObject* s);
 int16_t zb_bandtop();
+int zb_bandset();
+int16_t zb_bandbottom();
 void zb_bandforget();
+// Composition of what changed (zb_damage.cpp). Off at start: a program turns it on
+// when it leaves the back buffer to the framework between frames (nothing else writes
+// it, so what a frame composed is still there the next).
+void ZB_SetComposeChanges(uint8_t on);
+// A frame's refresh composes only the rectangles of what appeared, went or changed since
+// the frame before, when it can bound them: 1 when it did, 0 when the frame must be
+// composed whole (it is then the frame before for the next). kept: the band is kept.
+int zb_damagecompose(uint16_t from, uint16_t to, int kept);
+void zb_damageforget();  // the buffer no longer holds the last frame's composition
+// Called, when set, after each frame's composition with 1 if it was composed by its
+// changes, 0 if whole; and the whole composition of that frame, drawn into out (240 x 320
+// pixels), leaving the buffer, the animations and everything kept as they are. For checking.
+extern void (*zb_aftercompose)(int bydamage);
+void zb_composewhole(uint16_t* out);
 void zb_dotransp();
 void ZB_FadeOut(uint8_t step);
 void ZB_FadeIn(uint8_t step);
@@ -245,6 +269,8 @@ void ZB_ResetBg();
 void ZB_BgCopyBitmap(uint8_t layer, const uint16_t* pixels);
 void ZB_BgScrollXY(uint8_t layer, int32_t x, int32_t y);
 void ZB_BgSetPixelAlpha(uint8_t layer, int32_t px, int32_t py, uint16_t color, uint8_t alpha);
+// The layer's own picture (a bitmap or a tile map; nothing for other types), in its window.
+void zb_showpicture(uint8_t layer);
 
 // ---------------------------------------------------------------------------------
 // Sprites and sprite animation (zb_sprites.cpp, zb_spriteanim.cpp)
@@ -307,7 +333,9 @@ void ZB_InitSprites();
 void ZB_CreateSprite(uint32_t n, ZB_Sprite* image, int16_t w, int16_t h, int32_t x, int32_t y);
 void ZB_SetSpriteImage(uint32_t n, ZB_Sprite* image);
 void ZB_SetSpriteLimits(uint16_t n, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Advances the sprite's animation, then draws it (zb_drawsprite: the drawing alone).
 void ZB_ShowSprite(int16_t n);
+void zb_drawsprite(int16_t n);
 uint16_t ZB_GetSpritePixel(uint16_t n, uint16_t px, uint16_t py);
 void ZB_DeleteSpriteImage(ZB_Sprite* image);
 void zb_cleanspritealloc();
@@ -384,10 +412,15 @@ zb_vectObject* ZB_VectoChgCircle(zb_vectObject* object, int32_t x, int32_t y, in
 void ZB_VectoDelete(zb_vectObject* object);
 zb_vectObject* ZB_VectoNew(uint8_t layer);
 void zb_DoVect(uint8_t layer);
+// One object of the layer, as zb_DoVect draws it.
+void zb_drawvect(const ZB_Bg& bg, const zb_vectObject* o);
 
 // The drawers behind zb_DoVect, clipped to zb_truewindow[zb_curwindow]. Lines stop one
 // pixel short of the window's right and bottom edges; the other shapes reach them.
 int AjustLineLimits(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+// The pixels a line drawn now in the current window may write: 0 when none, else 1 and
+// their bounds (the clipped ends') in r.
+int zb_linebounds(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ZB_Rect* r);
 void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color);
 void DrawWuLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color);
 void DrawWuLineAlpha(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color, int32_t alpha);
@@ -473,6 +506,7 @@ void ZB_DoLetterPos(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* 
                     uint8_t alpha, int8_t spacing, int8_t linegap, int8_t align, int32_t maxlen);
 void ZB_DoAlign(uint16_t first, int16_t penx, int16_t x2, uint8_t breakchar, uint8_t align);
 void ZB_ShowTextBg(uint8_t layer);
+void zb_drawtextslot(const ZB_Text* slot);  // one slot, in its window
 int64_t zb_textbottom(uint8_t layer);  // the last row a letter of the layer may reach
 void zb_textdecompress(uint8_t font);
 void zb_cleanfonts();

@@ -37,6 +37,10 @@ static void zb_bandhash(uint64_t* h, const void* data, size_t n) {
 
 int16_t zb_bandtop() { return zb_band.y1; }
 
+int zb_bandset() { return zb_band.y1 <= zb_band.y2; }
+
+int16_t zb_bandbottom() { return zb_band.y2; }
+
 int zb_bandholds(const ZB_SpriteObject* s) { return s->y - (s->h >> 1) >= zb_band.y1; }
 
 // Rows a sprite may write: top .. top + h - 1 (its clip rectangle only narrows them).

@@ -160,19 +160,20 @@ static void zb_showbitmap(const ZB_Bg* bg) {
     }
 }
 
+void zb_showpicture(uint8_t layer) {
+    const ZB_Bg* bg = &zb_bg[layer];
+    zb_curwindow = bg->window;
+    zb_cursprite = -1;
+    if (bg->type == 0 || bg->type == 3) zb_showbitmap(bg);
+    if (bg->type == 1) ZB_ShowTileBg((int8_t)layer);
+}
+
 void ZB_ShowBg(int8_t layer) {
     if (layer < 0 || layer >= ZB_NBG) return;
     ZB_Bg* bg = &zb_bg[layer];
     if (bg->active != 1 || bg->alpha <= 0) return;
-    zb_curwindow = bg->window;
-    zb_cursprite = -1;
-    switch (bg->type) {
-        case 0:
-        case 3: zb_showbitmap(bg); break;
-        case 1: ZB_ShowTileBg(layer); break;
-        case 2: ZB_ShowTextBg((uint8_t)layer); break;
-        default: break;  // vector objects only
-    }
+    zb_showpicture((uint8_t)layer);  // a text layer's slots, or vector objects only: nothing
+    if (bg->type == 2) ZB_ShowTextBg((uint8_t)layer);
     if (zb_dovecto) zb_dovecto((uint8_t)layer);
 }
 

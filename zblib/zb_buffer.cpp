@@ -30,7 +30,7 @@ static int64_t zb_min64(int64_t a, int64_t b) { return a < b ? a : b; }
 // Computes the visible part of a w x h image placed at (x, y) and stores it in
 // zb_limits. Returns nonzero when something is visible. The window is also held to the
 // buffer's own bounds, so no argument can make a routine write outside it.
-static int zb_clip(int32_t x, int32_t y, int32_t w, int32_t h, zb_Clip* c) {
+static inline __attribute__((always_inline)) int zb_clip(int32_t x, int32_t y, int32_t w, int32_t h, zb_Clip* c) {
     int64_t fromx = 0, fromy = 0, tox = w, toy = h;
     if (zb_curwindow < ZB_NWINDOWS) {
         const ZB_Rect& W = zb_truewindow[zb_curwindow];
@@ -55,6 +55,16 @@ static int zb_clip(int32_t x, int32_t y, int32_t w, int32_t h, zb_Clip* c) {
     zb_limits.tox = zb_saturate16(tox);
     zb_limits.toy = zb_saturate16(toy);
     if (fromx >= tox || fromy >= toy) return 0;
+    // The composition's limit cuts the writes only: the visible part above stays the
+    // image's own, so every pixel inside the limit is the one an unlimited blit writes.
+    const ZB_Rect& L = zb_drawlimit;
+    if (__builtin_expect(L.x1 > 0 || L.y1 > 0 || L.x2 < ZB_WIDTH - 1 || L.y2 < ZB_MAXHEIGHT - 1, 0)) {
+        fromx = zb_max64(fromx, (int64_t)L.x1 - x);
+        fromy = zb_max64(fromy, (int64_t)L.y1 - y);
+        tox = zb_min64(tox, (int64_t)L.x2 - x + 1);
+        toy = zb_min64(toy, (int64_t)L.y2 - y + 1);
+        if (fromx >= tox || fromy >= toy) return 0;
+    }
     c->fromx = (int32_t)fromx;
     c->fromy = (int32_t)fromy;
     c->tox = (int32_t)tox;

@@ -82,10 +82,16 @@ void ZB_SetSpriteLimits(uint16_t n, int16_t x1, int16_t y1, int16_t x2, int16_t 
 }
 
 void ZB_ShowSprite(int16_t n) {
-    ZB_SpriteObject* s = zb_sprite((uint16_t)n);
-    if (n < 0 || !s) return;
+    if (n < 0 || !zb_sprite((uint16_t)n)) return;
     zb_cursprite = n;
     ZB_UpdateSpriteAnim((uint16_t)n);
+    zb_drawsprite(n);
+}
+
+void zb_drawsprite(int16_t n) {
+    const ZB_SpriteObject* s = zb_sprite((uint16_t)n);
+    if (n < 0 || !s) return;
+    zb_cursprite = n;
     zb_curwindow = s->window;
     // The position is the centre; an odd width puts the extra column on the right.
     int32_t left = s->x - (s->w >> 1), top = s->y - (s->h >> 1);

@@ -291,29 +291,30 @@ int64_t zb_textbottom(uint8_t layer) {
     return bottom;
 }
 
+void zb_drawtextslot(const ZB_Text* st) {
+    zb_curwindow = st->window;
+    zb_cursprite = -1;
+    if (st->count <= 0 || st->alpha == 0) return;
+    const ZB_Font* f = zb_fonts[st->font];
+    if (!f) return;  // fonts freed since the text was set
+
+    for (int32_t k = 0; k < st->count; k++) {
+        const ZB_Letter* l = &st->letters[k];
+        int32_t w = f->widths[l->c];
+        if (w <= 0) continue;
+        if (st->font < ZB_NDEFFONTS) {
+            const uint16_t* glyph = (const uint16_t*)((const uint8_t*)f->pixels + f->starts[l->c]);
+            ZB_CopyPlainLetter(glyph, st->color, w, f->height, l->x, l->y, st->alpha);
+        } else if (zb_fontpng[st->font]) {
+            ZB_CopyLetter24bit(f->pixels + f->starts[l->c], 1, w, f->height, l->x, l->y, st->alpha);
+        } else {
+            ZB_CopyLetter(f->pixels + f->starts[l->c], 1, w, f->height, l->x, l->y, st->alpha);
+        }
+    }
+}
+
 void ZB_ShowTextBg(uint8_t layer) {
     ZB_Text* slots = zb_textslots(layer);
     if (!slots) return;
-    for (int i = 0; i < ZB_NTEXTSLOTS; i++) {
-        const ZB_Text* st = &slots[i];
-        zb_curwindow = st->window;
-        zb_cursprite = -1;
-        if (st->count <= 0 || st->alpha == 0) continue;
-        const ZB_Font* f = zb_fonts[st->font];
-        if (!f) continue;  // fonts freed since the text was set
-
-        for (int32_t k = 0; k < st->count; k++) {
-            const ZB_Letter* l = &st->letters[k];
-            int32_t w = f->widths[l->c];
-            if (w <= 0) continue;
-            if (st->font < ZB_NDEFFONTS) {
-                const uint16_t* glyph = (const uint16_t*)((const uint8_t*)f->pixels + f->starts[l->c]);
-                ZB_CopyPlainLetter(glyph, st->color, w, f->height, l->x, l->y, st->alpha);
-            } else if (zb_fontpng[st->font]) {
-                ZB_CopyLetter24bit(f->pixels + f->starts[l->c], 1, w, f->height, l->x, l->y, st->alpha);
-            } else {
-                ZB_CopyLetter(f->pixels + f->starts[l->c], 1, w, f->height, l->x, l->y, st->alpha);
-            }
-        }
-    }
+    for (int i = 0; i < ZB_NTEXTSLOTS; i++) zb_drawtextslot(&slots[i]);
 }

@@ -183,30 +183,34 @@ void ZB_VectoDelete(zb_vectObject* o) {
     zb_vectogive(o);
 }
 
+static inline void zb_drawone(const ZB_Bg& bg, const zb_vectObject* o) {
+    // floor(layer alpha * object alpha / 32) for values in 0..32
+    uint32_t a = ((uint32_t)(bg.alpha * o->alpha) * 2048u) >> 16;
+    if (a == 0) return;
+    switch (o->type) {
+        case 0:  // lines are drawn at full colour whatever their opacity
+            if (zb_usewulines)
+                DrawWuLine(o->x1, o->y1, o->x2, o->y2, o->color2);
+            else
+                zb_vectline(o->x1, o->y1, o->x2, o->y2, o->color2);
+            break;
+        case 1:
+            zb_vectrectangle(o->x1, o->y1, o->x2, o->y2, o->size, o->color1, o->color2, (uint8_t)a);
+            break;
+        case 2:
+            zb_vectgradient(o->x1, o->y1, o->x2, o->y2, o->color1, o->color2, (uint8_t)a);
+            break;
+        case 3:  // circles too
+            zb_vectcircle((int16_t)o->x1, (int16_t)o->y1, o->size, o->color1, o->color2, (uint16_t)a);
+            break;
+        default:
+            break;
+    }
+}
+
+void zb_drawvect(const ZB_Bg& bg, const zb_vectObject* o) { zb_drawone(bg, o); }
+
 void zb_DoVect(uint8_t layer) {
     const ZB_Bg& bg = zb_bg[layer];
-    for (const zb_vectObject* o = bg.vecto; o; o = o->next) {
-        // floor(layer alpha * object alpha / 32) for values in 0..32
-        uint32_t a = ((uint32_t)(bg.alpha * o->alpha) * 2048u) >> 16;
-        if (a == 0) continue;
-        switch (o->type) {
-            case 0:  // lines are drawn at full colour whatever their opacity
-                if (zb_usewulines)
-                    DrawWuLine(o->x1, o->y1, o->x2, o->y2, o->color2);
-                else
-                    zb_vectline(o->x1, o->y1, o->x2, o->y2, o->color2);
-                break;
-            case 1:
-                zb_vectrectangle(o->x1, o->y1, o->x2, o->y2, o->size, o->color1, o->color2, (uint8_t)a);
-                break;
-            case 2:
-                zb_vectgradient(o->x1, o->y1, o->x2, o->y2, o->color1, o->color2, (uint8_t)a);
-                break;
-            case 3:  // circles too
-                zb_vectcircle((int16_t)o->x1, (int16_t)o->y1, o->size, o->color1, o->color2, (uint16_t)a);
-                break;
-            default:
-                break;
-        }
-    }
+    for (const zb_vectObject* o = bg.vecto; o; o = o->next) zb_drawone(bg, o);
 }

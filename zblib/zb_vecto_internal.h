@@ -22,6 +22,55 @@ static inline zb_vectwin zb_vectwindow() {
     return v;
 }
 
+// The composition's limit (zb_drawlimit): writes outside it are skipped.
+static inline zb_vectwin zb_vectlimit() {
+    const ZB_Rect& l = zb_drawlimit;
+    return {l.x1, l.y1, l.x2, l.y2};
+}
+
+// Whether the composition limits the drawers at all (a limit smaller than the buffer,
+// or a mask).
+static inline bool zb_vectlimited() {
+    const ZB_Rect& l = zb_drawlimit;
+    return zb_drawmask || l.x1 > 0 || l.y1 > 0 || l.x2 < ZB_WIDTH - 1 || l.y2 < ZB_MAXHEIGHT - 1;
+}
+
+static inline bool zb_vectinside(const zb_vectwin& w, int32_t x, int32_t y) {
+    return x >= w.left && x <= w.right && y >= w.top && y <= w.bottom;
+}
+
+// Whether the mask (zb_drawmask) lets a pixel of the buffer be written.
+static inline bool zb_vectmasked(int32_t x, int32_t y) {
+    return !zb_drawmask || (zb_drawmask[y >> 3] >> (x >> 3) & 1u);
+}
+
+// Whether a line or a circle may write this pixel of the buffer: limit and mask.
+static inline bool zb_vectmay(const zb_vectwin& l, int32_t x, int32_t y) {
+    return zb_vectinside(l, x, y) && zb_vectmasked(x, y);
+}
+
+// How a drawing whose pixels all lie in columns x1..x2, rows y1..y2 meets the limit
+// (and, for lines and circles, the mask): 0 not at all, 1 wholly inside (no test per
+// pixel), 2 in part.
+static inline int zb_vectmeets(const zb_vectwin& l, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                               bool masked = false) {
+    if (x2 < l.left || x1 > l.right || y2 < l.top || y1 > l.bottom) return 0;
+    int meets = x1 >= l.left && x2 <= l.right && y1 >= l.top && y2 <= l.bottom ? 1 : 2;
+    if (!masked || !zb_drawmask) return meets;
+    // The tiles of the part inside the limit, which lies inside the buffer.
+    int64_t c1 = (x1 > l.left ? x1 : l.left) >> 3, c2 = (x2 < l.right ? x2 : l.right) >> 3;
+    int64_t r1 = (y1 > l.top ? y1 : l.top) >> 3, r2 = (y2 < l.bottom ? y2 : l.bottom) >> 3;
+    uint32_t bits = (uint32_t)((2ull << c2) - (1ull << c1));
+    bool some = false, all = true;
+    for (int64_t r = r1; r <= r2; r++) {
+        uint32_t m = zb_drawmask[r] & bits;
+        some = some || m != 0;
+        all = all && m == bits;
+    }
+    if (!some) return 0;
+    return all ? meets : 2;
+}
+
 static inline uint16_t* zb_vectrow(int32_t y) { return zb_buffer + y * ZB_WIDTH; }
 
 // Columns s .. e - 1 of one row in one colour: an odd first pixel alone, then pairs

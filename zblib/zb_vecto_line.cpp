@@ -75,10 +75,32 @@ static int zb_orderclip(int32_t& xs, int32_t& ys, int32_t& xe, int32_t& ye) {
     return AjustLineLimits(&xs, &ys, &xe, &ye);
 }
 
-void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
-    if (!zb_orderclip(x1, y1, x2, y2)) return;
+int zb_linebounds(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ZB_Rect* r) {
+    if (!zb_orderclip(x1, y1, x2, y2)) return 0;
+    // The clipped ends bound the line: the error of Wu's line wraps fewer times than
+    // the minor axis is long, so the second pixel of a pair never passes the last end.
+    *r = {(int16_t)(x1 < x2 ? x1 : x2), (int16_t)(y1 < y2 ? y1 : y2), (int16_t)(x1 < x2 ? x2 : x1),
+          (int16_t)(y1 < y2 ? y2 : y1)};
+    return 1;
+}
+
+// How the clipped line between (xs, ys) and (xe, ye), which its pixels never pass,
+// meets the composition's limit and mask (zb_vectmeets).
+static inline int zb_linemeets(int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
+    if (__builtin_expect(!zb_vectlimited(), 1)) return 1;
+    return zb_vectmeets(zb_vectlimit(), xs < xe ? xs : xe, ys < ye ? ys : ye, xs < xe ? xe : xs, ys < ye ? ye : ys,
+                        true);
+}
+
+// The plain line between clipped ends; Test: each pixel is tested against the limit.
+template <bool Test>
+static void zb_plainline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
+    zb_vectwin l = zb_vectlimit();
+    auto put = [&](int32_t px, int32_t py) {
+        if (!Test || zb_vectmay(l, px, py)) zb_vectrow(py)[px] = color;
+    };
     int32_t x = x1, y = y1;
-    zb_vectrow(y)[x] = color;
+    put(x, y);
     int32_t dx = x2 - x1 > 0 ? x2 - x1 : x1 - x2;
     int32_t xdir = x2 - x1 > 0 ? 1 : -1;
     int32_t dy = y2 - y1;
@@ -91,7 +113,7 @@ void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color)
                 y += 1;
                 e -= dx;
             }
-            zb_vectrow(y)[x] = color;
+            put(x, y);
         }
     } else {
         int32_t e = dy >> 1;
@@ -99,18 +121,27 @@ void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color)
             e += dx;
             if (e >= dy) x += xdir;
             y += 1;
-            zb_vectrow(y)[x] = color;
+            put(x, y);
             if (e >= dy) e -= dy;
         }
     }
 }
 
+void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
+    if (!zb_orderclip(x1, y1, x2, y2)) return;
+    int meets = zb_linemeets(x1, y1, x2, y2);
+    if (meets == 1) zb_plainline<false>(x1, y1, x2, y2, color);
+    if (meets == 2) zb_plainline<true>(x1, y1, x2, y2, color);
+}
+
 // Wu's line with a 16-bit error accumulator whose top 5 bits weigh each pixel pair.
 // Single pixels get weight alpha; a pair at intensity W gets (32 - W) and (W + 1),
 // both scaled by alpha / 32. With alpha 32 every single pixel is the exact colour.
-void DrawWuLineAlpha(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
-    if (!zb_orderclip(xs, ys, xe, ye)) return;
+template <bool Test>
+static void zb_wuline(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
+    zb_vectwin l = zb_vectlimit();
     auto put = [&](int32_t x, int32_t y, int32_t w) {
+        if (Test && !zb_vectmay(l, x, y)) return;
         uint16_t* p = zb_vectrow(y) + x;
         *p = w == 32 ? color : ZB_Blend(*p, color, (uint32_t)w);
     };
@@ -153,6 +184,20 @@ void DrawWuLineAlpha(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t co
         }
     }
     put(xe, ye, alpha);
+}
+
+// A line that meets the limit in part is the rare case: kept out of line, so that the
+// common one stays as lean as it was.
+static __attribute__((noinline)) void zb_wulinetested(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color,
+                                                      int32_t alpha) {
+    zb_wuline<true>(xs, ys, xe, ye, color, alpha);
+}
+
+void DrawWuLineAlpha(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
+    if (!zb_orderclip(xs, ys, xe, ye)) return;
+    int meets = zb_linemeets(xs, ys, xe, ye);
+    if (meets == 1) zb_wuline<false>(xs, ys, xe, ye, color, alpha);
+    if (meets == 2) zb_wulinetested(xs, ys, xe, ye, color, alpha);
 }
 
 void DrawWuLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {

@@ -18,7 +18,13 @@ static zb_vectclip zb_vectvisible(const zb_vectwin& w, int64_t L, int64_t T, int
 }
 
 // Columns s .. e - 1 of row y: a solid span at weight 32, blended otherwise.
+// Both writers skip what lies outside the composition's limit.
 static void zb_vectfill(int64_t y, int64_t s, int64_t e, uint16_t color, uint32_t a) {
+    zb_vectwin l = zb_vectlimit();
+    if (y < l.top || y > l.bottom) return;
+    if (s < l.left) s = l.left;
+    if (e > l.right + 1) e = l.right + 1;
+    if (s >= e) return;
     uint16_t* row = zb_vectrow((int32_t)y);
     if (a == 32)
         zb_vectspan(row, (int32_t)s, (int32_t)e, color);
@@ -28,6 +34,10 @@ static void zb_vectfill(int64_t y, int64_t s, int64_t e, uint16_t color, uint32_
 
 // Rows r0 .. r1 - 1 of column x, set at weight 32, blended otherwise.
 static void zb_vectcolumn(int64_t x, int64_t r0, int64_t r1, uint16_t color, uint32_t a) {
+    zb_vectwin l = zb_vectlimit();
+    if (x < l.left || x > l.right) return;
+    if (r0 < l.top) r0 = l.top;
+    if (r1 > l.bottom + 1) r1 = l.bottom + 1;
     for (int64_t y = r0; y < r1; y++) {
         uint16_t* p = zb_vectrow((int32_t)y) + x;
         *p = a == 32 ? color : ZB_Blend(*p, color, a);
@@ -77,10 +87,15 @@ void zb_vectgradient(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t co
     if (alpha != 32 || c.cx0 > c.cx1 || c.cy0 >= c.cy1) return;  // never translucent
 
     // The ramp is measured from the gradient's own top row, visible or not.
-    for (int64_t j = c.cy0; j < c.cy1; j++) {
+    // Rows and columns outside the composition's limit are left out of the same ramp.
+    zb_vectwin l = zb_vectlimit();
+    int64_t j0 = c.cy0 > l.top - T ? c.cy0 : l.top - T, j1 = c.cy1 < l.bottom - T + 1 ? c.cy1 : l.bottom - T + 1;
+    int64_t s = L + c.cx0 > l.left ? L + c.cx0 : l.left, e = L + c.cx1 < l.right + 1 ? L + c.cx1 : l.right + 1;
+    if (s >= e) return;
+    for (int64_t j = j0; j < j1; j++) {
         uint32_t k = 32 - ((uint32_t)(j * step) >> 11);
         uint16_t color = k == 32 ? top : k == 0 ? bottom : ZB_Blend(bottom, top, k);
-        zb_vectspan(zb_vectrow((int32_t)(T + j)), (int32_t)(L + c.cx0), (int32_t)(L + c.cx1), color);
+        zb_vectspan(zb_vectrow((int32_t)(T + j)), (int32_t)s, (int32_t)e, color);
     }
 }
 
@@ -97,9 +112,13 @@ static bool zb_circlestep(int32_t& x, int32_t& y, int32_t& d) {
     return true;
 }
 
-// Outline only and wholly inside the window: no per-pixel tests.
-static void zb_circlefast(int32_t cx, int32_t cy, int32_t r, uint16_t color) {
-    auto put = [&](int32_t x, int32_t y) { zb_vectrow(y)[x] = color; };
+// Outline only and wholly inside the window: no per-pixel tests but the limit's, and
+// those only when the circle crosses it (test).
+static void zb_circlefast(int32_t cx, int32_t cy, int32_t r, uint16_t color, bool test) {
+    zb_vectwin l = zb_vectlimit();
+    auto put = [&](int32_t x, int32_t y) {
+        if (!test || zb_vectmay(l, x, y)) zb_vectrow(y)[x] = color;
+    };
     put(cx, cy + r), put(cx, cy - r), put(cx + r, cy), put(cx - r, cy);
     if (r == 0) return;
     int32_t x = 0, y = r, d = (5 - 4 * r) >> 2;
@@ -118,19 +137,27 @@ static void zb_circlegeneral(const zb_vectwin& w, int32_t cx, int32_t cy, int32_
                              uint16_t fill) {
     int32_t rows = HEIGHT < ZB_MAXHEIGHT ? HEIGHT : ZB_MAXHEIGHT;
     bool filled = fill != zb_transpcolor;
+    zb_vectwin l = zb_vectlimit();  // every write below is also held to it
     auto pole = [&](int32_t y) {
-        if (cx >= 0 && cx < ZB_WIDTH && y >= 0 && y < rows) zb_vectrow(y)[cx] = outline;
+        if (cx >= 0 && cx < ZB_WIDTH && y >= 0 && y < rows && zb_vectmay(l, cx, y)) zb_vectrow(y)[cx] = outline;
     };
     // The row's two outline points at cx - dx and cx + dx, then the fill between them.
     auto row = [&](int32_t y, int32_t dx, bool span) {
-        if (y < w.top || y > w.bottom) return;
+        if (y < w.top || y > w.bottom || y < l.top || y > l.bottom) return;
         uint16_t* p = zb_vectrow(y);
-        if (cx - dx >= w.left && cx - dx <= w.right) p[cx - dx] = outline;
-        if (cx + dx >= w.left && cx + dx <= w.right) p[cx + dx] = outline;
+        if (cx - dx >= w.left && cx - dx <= w.right && zb_vectmay(l, cx - dx, y)) p[cx - dx] = outline;
+        if (cx + dx >= w.left && cx + dx <= w.right && zb_vectmay(l, cx + dx, y)) p[cx + dx] = outline;
         if (span && filled) {
             int32_t s = cx - dx + 1 > 0 ? cx - dx + 1 : 0;
             int32_t e = cx + dx < ZB_WIDTH ? cx + dx : ZB_WIDTH;
-            zb_vectspan(p, s, e, fill);
+            if (s < l.left) s = l.left;
+            if (e > l.right + 1) e = l.right + 1;
+            if (!zb_drawmask) {
+                zb_vectspan(p, s, e, fill);
+            } else {
+                for (int32_t x = s; x < e; x++)
+                    if (zb_vectmasked(x, y)) p[x] = fill;
+            }
         }
     };
     pole(cy + r);
@@ -154,8 +181,11 @@ void zb_vectcircle(int16_t x, int16_t y, int16_t radius, uint16_t color1, uint16
     zb_vectwin w = zb_vectwindow();
     int32_t cx = x, cy = y, r = radius;
     bool inside = r >= 0 && w.left + r <= cx && cx <= w.right - r && w.top + r <= cy && cy <= w.bottom - r;
+    int64_t reach = r < 0 ? -(int64_t)r : r;
+    int meets = zb_vectlimited() ? zb_vectmeets(zb_vectlimit(), cx - reach, cy - reach, cx + reach, cy + reach, true) : 1;
+    if (!meets) return;  // every pixel of a circle lies within its radius
     if (color2 == zb_transpcolor && inside)
-        zb_circlefast(cx, cy, r, color1);
+        zb_circlefast(cx, cy, r, color1, meets == 2);
     else
         zb_circlegeneral(w, cx, cy, r, color1, color2);
 }
