@@ -238,6 +238,22 @@ TEST_F(Damage, OnlyTheDamageIsComposed) {
     EXPECT_NE(zb_buffer[200 * ZB_WIDTH + 5], 0xBEEF);
 }
 
+// A line made again every frame, as the program makes its rods, from a record last
+// used by a rectangle of another colour, is the same line: its tile is not composed.
+TEST_F(Damage, ALineMadeAgainFromAnotherRecordIsNoChange) {
+    auto remake = [](int k) {
+        if (k > 0) ZB_VectoDelete(Object(4));
+        ZB_VectoDelete(ZB_VectoAddRectangle(3, 0, 0, 9, 9, (uint8_t)k, (uint16_t)(0x1000 + k), 0, 32));
+        ZB_VectoAddLine(3, 200, 100, 200, 120, 0xFFE0, 32);
+    };
+    Frames(remake, 3);
+    zb_buffer[110 * ZB_WIDTH + 201] = 0xBEEF;  // beside the line, in its tile
+    zb_aftercompose = nullptr;
+    remake(3);
+    ZB_Refresh();
+    EXPECT_EQ(zb_buffer[110 * ZB_WIDTH + 201], 0xBEEF);
+}
+
 // A change of the refresh rectangle composes one frame whole; the next ones are composed
 // by their changes again, the band left out.
 TEST_F(Damage, ANewRefreshRectangleComposesOneFrameWhole) {

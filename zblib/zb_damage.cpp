@@ -236,8 +236,13 @@ static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_v
     it->what = o;
     it->key[0] = (uint32_t)o->x1 | (uint64_t)(uint32_t)o->y1 << 32;
     it->key[1] = (uint32_t)o->x2 | (uint64_t)(uint32_t)o->y2 << 32;
-    it->key[2] = o->type | (uint64_t)a << 8 | (uint64_t)o->size << 16 | (uint64_t)o->color1 << 24 |
-                 (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
+    // A line is drawn at full colour in color2 alone; its other fields are not set
+    // when it is made and keep what the record's last use left.
+    if (o->type == 0)
+        it->key[2] = (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
+    else
+        it->key[2] = o->type | (uint64_t)a << 8 | (uint64_t)o->size << 16 | (uint64_t)o->color1 << 24 |
+                     (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
 }
 
 static void zb_dmgtext(zb_dmglist& l, const ZB_Text* st, uint8_t layer) {
