@@ -440,7 +440,8 @@ static void zb_dmgcompose(const zb_dmglist& l, const ZB_Rect& within) {
     for (uint32_t k = 0; k < l.n; k++)
         if (l.items[k].kind == ZB_DMG_SPRITE) ZB_UpdateSpriteAnim((uint16_t)l.items[k].sprite);
     for (int k = 0; k < zb_dmgrow[ZB_DMGROWS]; k++) zb_dmgfill(zb_dmgruns[k]);
-    for (uint32_t i = 0; i < l.n; i++) {
+    // A still frame has no damage: nothing to draw, nothing to look through.
+    for (uint32_t i = 0; zb_dmgrow[ZB_DMGROWS] > 0 && i < l.n; i++) {
         const zb_dmgitem& it = l.items[i];
         if (!zb_dmgdamaged(it.r)) continue;
         if (zb_dmgmasked(it)) {
