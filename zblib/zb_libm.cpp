@@ -32,6 +32,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "zb_libm.h"
+
 #ifdef __clang__
 #pragma clang fp contract(off)
 #endif
@@ -207,35 +209,37 @@ constexpr double kPio2 = 0x1.921fb54442d18p+0;
 constexpr double kPi = 0x1.921fb54442d18p+1;
 
 // atan z for z in [2^-60, 1]: atan z = atan c + atan((z - c) / (1 + z c)) with c the
-// nearest eighth, so the series runs on |t| <= 1/16 and six terms leave under 2^-50.
+// nearest eighth, so the series runs on |t| <= 1/16; five terms leave under 2^-43
+// of it, well inside the halfway check's band. Adding kRoundMagic to 8 z puts the
+// nearest integer j (0 to 8) in the low bits.
 double libm_atan_unit(double z) {
-    int j = (int)(z * 8.0 + 0.5);
-    double c = j * 0.125;
+    double big = z * 8.0 + kRoundMagic;
+    uint64_t bits;
+    std::memcpy(&bits, &big, sizeof bits);
+    double c = (big - kRoundMagic) * 0.125;
     double t = (z - c) / (1.0 + z * c);
     double t2 = t * t;
-    double p = -1.0 / 11.0;
-    p = p * t2 + 1.0 / 9.0;
+    double p = 1.0 / 9.0;
     p = p * t2 - 1.0 / 7.0;
     p = p * t2 + 1.0 / 5.0;
     p = p * t2 - 1.0 / 3.0;
-    return kAtanCentre[j] + (t + t * t2 * p);
+    return kAtanCentre[(uint32_t)bits] + (t + t * t2 * p);
 }
 
-// Both arguments finite and non-zero, and the smaller over the larger at least 2^-60
-// (so that the result, or its distance from pi/2 or pi, is not a float's subnormal).
-bool libm_atan2_fast(float y, float x, double* out) {
-    uint32_t ay = libm_abs_bits(y), ax = libm_abs_bits(x);
-    if (ay - 1u >= 0x7F7FFFFFu || ax - 1u >= 0x7F7FFFFFu) return false;
+// The smaller of |y| and |x| over the larger at least 2^-60 (so that the result, or
+// its distance from pi/2 or pi, is not a float's subnormal). That leaves out zeros,
+// infinities and NaNs too: their ratio is 0 or NaN.
+bool libm_atan2_fast(float y, float x, double* out, bool check = true) {
     double dy = std::fabs((double)y), dx = std::fabs((double)x);
     bool steep = dy > dx;
     double z = steep ? dx / dy : dy / dx;
-    if (z < 0x1p-60) return false;
+    if (!(z >= 0x1p-60)) return false;
     double a = libm_atan_unit(z);
     if (steep) a = kPio2 - a;
     if (x < 0.0f) a = kPi - a;
     if (y < 0.0f) a = -a;
     *out = a;
-    return !libm_near_half(a);
+    return !check || !libm_near_half(a);
 }
 
 // The library's double functions, out of line so that the fast paths need no frame.
@@ -282,3 +286,9 @@ void sincosf(float x, float* s, float* c) {
 }
 
 }  // extern "C"
+
+float ZB_Atan2fUnchecked(float y, float x) {
+    double a;
+    if (!kPlainDoubles || !libm_atan2_fast(y, x, &a, false)) return libm_atan2_slow(y, x);
+    return (float)a;
+}
