@@ -64,9 +64,9 @@ uint32_t libm_abs_bits(float x) {
     return bits & 0x7FFFFFFFu;
 }
 
-// Below 2^5 (k < 2^8) two parts of pi/16 leave r good to 2^-82 of a unit, enough
-// beside the smallest r of a float there; from there to 2^17 three parts are used,
-// off the common path.
+// Below 2^5 (k < 2^8) pi/16 in two parts leaves r within 2^-82 of its value, small
+// beside the least |r| a float there comes to; from 2^5 to 2^17 the three parts are
+// used, off the common path.
 constexpr uint32_t kTrigNear = 0x42000000u;  // 2^5
 constexpr uint32_t kTrigHigh = 0x48000000u;  // 2^17
 
@@ -81,8 +81,8 @@ constexpr double kPio16Lo = 0x1.3198a2e037073p-72;
 constexpr double kPio16Rest = 0x1.0b4611a626331p-37;
 constexpr double kRoundMagic = 0x1.8p52;  // adding it rounds to an integer, kept in the low bits
 
-// sin(j pi/16) for j = 0..39: the sine of k pi/16 is entry k mod 32, its cosine the
-// entry eight further on. The multiples of pi/2 are exact, so that next to them the
+// sin(j pi/16) for j = 0..39, the nearest doubles: the sine of k pi/16 is entry k mod
+// 32, its cosine the entry eight further on. The multiples of pi/2 are exact, so that next to them the
 // result is the small polynomial term alone.
 constexpr double kSinSixteenth[40] = {
     0x0.0p+0, 0x1.8f8b83c69a60bp-3, 0x1.87de2a6aea963p-2, 0x1.1c73b39ae68c8p-1,
@@ -175,7 +175,8 @@ libm_pair libm_row(int j, int part) {
     return libm_sincos_sum((x - k * kPio16Hi) - k * kPio16Rest, big);
 }
 
-// From 2^5 on: three parts of pi/16 below 2^17, beyond that the library's function.
+// From 2^5 on: three parts of pi/16 below 2^17, beyond that (and for infinities and
+// NaNs) the library's double functions.
 [[gnu::noinline, gnu::cold]] libm_pair libm_sincos_far(float x) {
     if (kPlainDoubles && libm_abs_bits(x) < kTrigHigh) {
         double big = x * kSixteenOverPi + kRoundMagic;
@@ -242,7 +243,7 @@ bool libm_atan2_fast(float y, float x, double* out, bool check = true) {
     return !check || !libm_near_half(a);
 }
 
-// The library's double functions, out of line so that the fast paths need no frame.
+// The library's double function, out of line so that the fast path needs no frame.
 [[gnu::noinline, gnu::cold]] float libm_atan2_slow(float y, float x) {
     return (float)std::atan2((double)y, (double)x);
 }
