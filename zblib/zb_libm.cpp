@@ -82,8 +82,8 @@ constexpr double kPio16Rest = 0x1.0b4611a626331p-37;
 constexpr double kRoundMagic = 0x1.8p52;  // adding it rounds to an integer, kept in the low bits
 
 // sin(j pi/16) for j = 0..39, the nearest doubles: the sine of k pi/16 is entry k mod
-// 32, its cosine the entry eight further on. The multiples of pi/2 are exact, so that next to them the
-// result is the small polynomial term alone.
+// 32, its cosine the entry eight further on. The multiples of pi/2 are exact, so that
+// next to them the result is the small polynomial term alone.
 constexpr double kSinSixteenth[40] = {
     0x0.0p+0, 0x1.8f8b83c69a60bp-3, 0x1.87de2a6aea963p-2, 0x1.1c73b39ae68c8p-1,
     0x1.6a09e667f3bcdp-1, 0x1.a9b66290ea1a3p-1, 0x1.d906bcf328d46p-1, 0x1.f6297cff75cb0p-1,

@@ -101,16 +101,16 @@ void check_trig_at(Tally& sin_t, Tally& cos_t, Tally& both_t, uint32_t b) {
 }
 
 // Inputs whose sine or cosine lies within 3 units of the double's last place of a
-// point halfway between two floats, and two within 25 that a shorter series got
-// wrong: a sample always takes them, as they are the first to go when the fast path
-// loses accuracy.
+// point halfway between two floats, and two more (4 and 25 units off) that a shorter
+// series got wrong: a sample always takes them, as they are the first to go when the
+// fast path loses accuracy.
 constexpr uint32_t kHardTrig[] = {
     0x3c107fe6u, 0x3dcf5597u, 0x3ef3830fu, 0x42378db8u, 0x424790ceu,
     0x4371ade3u, 0x45a8abb3u, 0x46199998u, 0x3de26fd0u, 0x42d44528u,
 };
 
-// The one-argument functions, on the inputs i * stride for i < count, and the hard ones
-// with both signs when that leaves any out.
+// The one-argument functions, on the inputs i * stride for i < count, and when that
+// is a sample, on the hard ones with both signs.
 void check_trig(Tally& sin_t, Tally& cos_t, Tally& both_t, uint64_t stride) {
     uint64_t count = (uint64_t(1) << 32) / stride;
     parallel(count, [&](uint64_t first, uint64_t last) {
