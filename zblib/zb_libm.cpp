@@ -194,43 +194,48 @@ constexpr uint32_t kTrigSmall = 0x3DC90FDAu;  // the float below pi/32
     return a < kTrigSmall ? libm_pair{0.0, 1.0} + libm_sincos_poly(x) : libm_sincos_near(x);
 }
 
-// atan(j/8) for j = 0..8, the centres of the arctangent's reduction.
-constexpr double kAtanCentre[9] = {
-    0.0,
-    0x1.fd5ba9aac2f6ep-4,
-    0x1.f5b75f92c80ddp-3,
-    0x1.6f61941e4def1p-2,
-    0x1.dac670561bb4fp-2,
-    0x1.1e00babdefeb4p-1,
-    0x1.4978fa3269ee1p-1,
-    0x1.700a7c5784634p-1,
+// atan(j/64) for j = 0..64, the centres of the arctangent's reduction.
+constexpr double kAtanCentre[65] = {
+    0x0.0p+0, 0x1.fff555bbb729bp-7, 0x1.ffd55bba97625p-6, 0x1.7fb818430da2ap-5,
+    0x1.ff55bb72cfdeap-5, 0x1.3f59f0e7c559dp-4, 0x1.7ee182602f10fp-4, 0x1.be39ebe6f07c3p-4,
+    0x1.fd5ba9aac2f6ep-4, 0x1.1e1fafb043727p-3, 0x1.3d6eee8c6626cp-3, 0x1.5c9811e3ec26ap-3,
+    0x1.7b97b4bce5b02p-3, 0x1.9a6a8e96c8626p-3, 0x1.b90d7529260a2p-3, 0x1.d77d5df205736p-3,
+    0x1.f5b75f92c80ddp-3, 0x1.09dc597d86362p-2, 0x1.18bf5a30bf178p-2, 0x1.278372057ef46p-2,
+    0x1.362773707ebccp-2, 0x1.44aa436c2af0ap-2, 0x1.530ad9951cd4ap-2, 0x1.614840309cfe2p-2,
+    0x1.6f61941e4def1p-2, 0x1.7d5604b63b3f7p-2, 0x1.8b24d394a1b25p-2, 0x1.98cd5454d6b18p-2,
+    0x1.a64eec3cc23fdp-2, 0x1.b3a911da65c6cp-2, 0x1.c0db4c94ec9f0p-2, 0x1.cde53432c1351p-2,
+    0x1.dac670561bb4fp-2, 0x1.e77eb7f175a34p-2, 0x1.f40dd0b541418p-2, 0x1.0039c73c1a40cp-1,
+    0x1.0657e94db30d0p-1, 0x1.0c6145b5b43dap-1, 0x1.1255d9bfbd2a9p-1, 0x1.1835a88be7c13p-1,
+    0x1.1e00babdefeb4p-1, 0x1.23b71e2cc9e6ap-1, 0x1.2958e59308e31p-1, 0x1.2ee628406cbcap-1,
+    0x1.345f01cce37bbp-1, 0x1.39c391cd4171ap-1, 0x1.3f13fb89e96f4p-1, 0x1.445065b795b56p-1,
+    0x1.4978fa3269ee1p-1, 0x1.4e8de5bb6ec04p-1, 0x1.538f57b89061fp-1, 0x1.587d81f732fbbp-1,
+    0x1.5d58987169b18p-1, 0x1.6220d115d7b8ep-1, 0x1.66d663923e087p-1, 0x1.6b798920b3d99p-1,
+    0x1.700a7c5784634p-1, 0x1.748978fba8e0fp-1, 0x1.78f6bbd5d315ep-1, 0x1.7d528289fa093p-1,
+    0x1.819d0b7158a4dp-1, 0x1.85d69576cc2c5p-1, 0x1.89ff5ff57f1f8p-1, 0x1.8e17aa99cc05ep-1,
     0x1.921fb54442d18p-1,
 };
 constexpr double kPio2 = 0x1.921fb54442d18p+0;
 constexpr double kPi = 0x1.921fb54442d18p+1;
 
 // atan z for z in [2^-60, 1]: atan z = atan c + atan((z - c) / (1 + z c)) with c the
-// nearest eighth, so the series runs on |t| <= 1/16; five terms leave under 2^-43
-// of it, well inside the halfway check's band. Adding kRoundMagic to 8 z puts the
-// nearest integer j (0 to 8) in the low bits.
-double libm_atan_unit(double z) {
-    double big = z * 8.0 + kRoundMagic;
+// nearest 64th, so the series runs on |t| <= 1/128; three terms leave under 2^-44
+// of it, well inside the halfway check's band. Adding kRoundMagic to 64 z puts the
+// nearest integer j (0 to 64) in the low bits.
+[[gnu::always_inline]] inline double libm_atan_unit(double z) {
+    double big = z * 64.0 + kRoundMagic;
     uint64_t bits;
     std::memcpy(&bits, &big, sizeof bits);
-    double c = (big - kRoundMagic) * 0.125;
+    double c = (big - kRoundMagic) * 0.015625;
     double t = (z - c) / (1.0 + z * c);
     double t2 = t * t;
-    double p = 1.0 / 9.0;
-    p = p * t2 - 1.0 / 7.0;
-    p = p * t2 + 1.0 / 5.0;
-    p = p * t2 - 1.0 / 3.0;
+    double p = t2 * 0.2 - 1.0 / 3.0;
     return kAtanCentre[(uint32_t)bits] + (t + t * t2 * p);
 }
 
 // The smaller of |y| and |x| over the larger at least 2^-60 (so that the result, or
 // its distance from pi/2 or pi, is not a float's subnormal). That leaves out zeros,
 // infinities and NaNs too: their ratio is 0 or NaN.
-bool libm_atan2_fast(float y, float x, double* out, bool check = true) {
+[[gnu::always_inline]] inline bool libm_atan2_fast(float y, float x, double* out, bool check = true) {
     double dy = std::fabs((double)y), dx = std::fabs((double)x);
     bool steep = dy > dx;
     double z = steep ? dx / dy : dy / dx;
