@@ -153,6 +153,11 @@ if cg:
         row("  by part: float math (in the step)", f"{m / 1e6:.2f} M", f"{m / f * 100:.0f}%",
             f"of the frame; {cg['math_calls']:.0f} calls, {cg['math_per_call']:.0f} a call "
             f"(the C library's float sincosf: {cg['floor_per_call']:.0f})")
+        if "libm_sincosf_per_call" in cg:
+            for fn in ("sincosf", "sinf", "cosf", "atan2f"):
+                own, ref = cg[f"libm_{fn}_per_call"], cg[f"libm_{fn}_reference_per_call"]
+                row(f"    {fn}, a call (angles over ±4)", f"{own:.1f}", ratio(own, ref),
+                    f"× the double function's {ref:.1f} (goal ≤ 0.33)")
         for key, what in (("vector", "  by part: building the vector lists (in UpdateAll)"),
                           ("present", "  by part: presenting")):
             v = cg[key + "_instructions"]

@@ -5,8 +5,10 @@
 // pairs of special values, of equal and neighbouring magnitudes, and around the
 // ratios where the fast path stops. All cores share the work.
 //
-// usage: tumble-libmcheck            every input (about a minute on 15 cores)
-//        tumble-libmcheck --sample N  about N inputs per function, spread the same way
+// usage: tumble-libmcheck [--sample N] [--unchecked]
+//   every input (about a minute on 15 cores), or with --sample about N inputs per
+//   function spread the same way; --unchecked tries atan2f's fast path without its
+//   halfway check (sine and cosine have none), to see which inputs it is there for.
 // Prints one line per function; exits 1 when any input differs.
 #include <atomic>
 #include <cmath>
@@ -19,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "zb_libm.h"
 
 extern "C" void sincosf(float x, float* s, float* c);
 
@@ -78,36 +82,59 @@ void parallel(uint64_t count, Body body) {
     for (auto& th : pool) th.join();
 }
 
-// The one-argument functions, on the inputs i * stride for i < count.
+// The one-argument functions at one input.
+void check_trig_at(Tally& sin_t, Tally& cos_t, Tally& both_t, uint32_t b) {
+    float x = from_bits(b);
+    float rs = ref_sin(x), rc = ref_cos(x);
+    float s = sinf(x), c = cosf(x);
+    float ss, cc;
+    sincosf(x, &ss, &cc);
+    if (to_bits(s) == to_bits(rs) && to_bits(c) == to_bits(rc) && to_bits(ss) == to_bits(rs) &&
+        to_bits(cc) == to_bits(rc))
+        return;
+    char args[16];
+    std::snprintf(args, sizeof args, "0x%08x", b);
+    if (to_bits(s) != to_bits(rs)) sin_t.Differ("sinf", args, s, rs);
+    if (to_bits(c) != to_bits(rc)) cos_t.Differ("cosf", args, c, rc);
+    if (to_bits(ss) != to_bits(rs)) both_t.Differ("sincosf sine", args, ss, rs);
+    if (to_bits(cc) != to_bits(rc)) both_t.Differ("sincosf cosine", args, cc, rc);
+}
+
+// Inputs whose sine or cosine lies within 3 units of the double's last place of a
+// point halfway between two floats, and two more (4 and 25 units off) that a shorter
+// series got wrong: a sample always takes them, as they are the first to go when the
+// fast path loses accuracy.
+constexpr uint32_t kHardTrig[] = {
+    0x3c107fe6u, 0x3dcf5597u, 0x3ef3830fu, 0x42378db8u, 0x424790ceu,
+    0x4371ade3u, 0x45a8abb3u, 0x46199998u, 0x3de26fd0u, 0x42d44528u,
+};
+
+// The one-argument functions, on the inputs i * stride for i < count, and when that
+// is a sample, on the hard ones with both signs.
 void check_trig(Tally& sin_t, Tally& cos_t, Tally& both_t, uint64_t stride) {
     uint64_t count = (uint64_t(1) << 32) / stride;
     parallel(count, [&](uint64_t first, uint64_t last) {
-        for (uint64_t i = first; i < last; i++) {
-            uint32_t b = (uint32_t)(i * stride + (stride > 1 ? (i * 2654435761u) % stride : 0));
-            float x = from_bits(b);
-            float rs = ref_sin(x), rc = ref_cos(x);
-            float s = sinf(x), c = cosf(x);
-            float ss, cc;
-            sincosf(x, &ss, &cc);
-            if (to_bits(s) == to_bits(rs) && to_bits(c) == to_bits(rc) && to_bits(ss) == to_bits(rs) &&
-                to_bits(cc) == to_bits(rc))
-                continue;
-            char args[16];
-            std::snprintf(args, sizeof args, "0x%08x", b);
-            if (to_bits(s) != to_bits(rs)) sin_t.Differ("sinf", args, s, rs);
-            if (to_bits(c) != to_bits(rc)) cos_t.Differ("cosf", args, c, rc);
-            if (to_bits(ss) != to_bits(rs)) both_t.Differ("sincosf sine", args, ss, rs);
-            if (to_bits(cc) != to_bits(rc)) both_t.Differ("sincosf cosine", args, cc, rc);
-        }
+        for (uint64_t i = first; i < last; i++)
+            check_trig_at(sin_t, cos_t, both_t, (uint32_t)(i * stride + (stride > 1 ? (i * 2654435761u) % stride : 0)));
         sin_t.Count(last - first);
         cos_t.Count(last - first);
         both_t.Count(last - first);
     });
+    if (stride == 1) return;
+    for (uint32_t b : kHardTrig)
+        for (uint32_t sign : {0u, 0x80000000u}) check_trig_at(sin_t, cos_t, both_t, b | sign);
+    uint64_t hard = 2 * std::size(kHardTrig);
+    sin_t.Count(hard);
+    cos_t.Count(hard);
+    both_t.Count(hard);
 }
+
+// The arctangent under test: atan2f itself, or its fast path without the check.
+float (*atan2_under_test)(float, float) = atan2f;
 
 void check_pair(Tally& t, uint32_t yb, uint32_t xb) {
     float y = from_bits(yb), x = from_bits(xb);
-    float got = atan2f(y, x), want = ref_atan2(y, x);
+    float got = atan2_under_test(y, x), want = ref_atan2(y, x);
     if (to_bits(got) == to_bits(want)) return;
     char args[32];
     std::snprintf(args, sizeof args, "0x%08x, 0x%08x", yb, xb);
@@ -177,15 +204,19 @@ bool report(const char* name, Tally& t) {
 
 int main(int argc, char** argv) {
     uint64_t sample = 0;  // 0: every input
-    if (argc == 3 && std::strcmp(argv[1], "--sample") == 0) {
-        sample = std::strtoull(argv[2], nullptr, 10);
-        if (sample < 1024 || sample > (uint64_t(1) << 32)) {
-            std::fprintf(stderr, "tumble-libmcheck: --sample wants 1024 to 4294967296\n");
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--unchecked") == 0) {
+            atan2_under_test = ZB_Atan2fUnchecked;
+        } else if (std::strcmp(argv[i], "--sample") == 0 && i + 1 < argc) {
+            sample = std::strtoull(argv[++i], nullptr, 10);
+            if (sample < 1024 || sample > (uint64_t(1) << 32)) {
+                std::fprintf(stderr, "tumble-libmcheck: --sample wants 1024 to 4294967296\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "usage: tumble-libmcheck [--sample N] [--unchecked]\n");
             return 2;
         }
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: tumble-libmcheck [--sample N]\n");
-        return 2;
     }
     uint64_t stride = sample ? (uint64_t(1) << 32) / sample : 1;
     uint64_t side = sample ? std::max<uint64_t>(32, (uint64_t)std::sqrt((double)sample)) : 65536;
@@ -197,6 +228,6 @@ int main(int argc, char** argv) {
     bool same = report("sinf", sin_t);
     same = report("cosf", cos_t) && same;
     same = report("sincosf", both_t) && same;
-    same = report("atan2f", atan2_t) && same;
+    same = report(atan2_under_test == atan2f ? "atan2f" : "atan2f, no halfway check", atan2_t) && same;
     return same ? 0 : 1;
 }
