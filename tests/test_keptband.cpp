@@ -165,6 +165,31 @@ TEST_F(KeptBand, ComposedWhenAnythingReachingTheBandChanged) {
     }
 }
 
+// A circle's poles are drawn on the screen whatever its window: a circle in a world
+// window that ends above the band may put one in the band, which must be composed again
+// once the circle has gone, also after frames that composed the world only.
+TEST_F(KeptBand, ACirclesPoleInTheBandIsClearedWhenItGoes) {
+    struct Case {
+        const char* what;
+        int16_t refreshbottom;  // while the circle is there
+    };
+    const Case cases[] = {{"whole frames", kBottom}, {"frames of the world only", kTop - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZB_SetWindowLimits(1, 0, 0, 239, kTop - 1);
+        zb_bg[3].window = 1;
+        ZB_Refresh();
+        ZB_Refresh();  // the band is known
+        ZB_SetRefreshLimits(0, 0, 239, c.refreshbottom);
+        zb_vectObject* circle = ZB_VectoAddCircle(3, 200, kTop - 4, 10, 0xF800, 0x07E0, 32);
+        ZB_Refresh();
+        ASSERT_EQ(Px(200, kTop + 6), 0xF800) << "the pole is drawn in the band";
+        ZB_SetRefreshLimits(0, 0, 239, kBottom);
+        EXPECT_FALSE(FrameKeepsBand([circle] { ZB_VectoDelete(circle); }));
+        Rebuild();
+    }
+}
+
 TEST_F(KeptBand, NoBandComposesEveryFrame) {
     ZB_SetKeptBand(1, 0);
     EXPECT_FALSE(FrameKeepsBand([] {}));

@@ -82,6 +82,23 @@ static int zb_bandvect(const zb_vectObject* o, const ZB_Rect& w) {
     return y2 + m >= top && y1 - m <= w.y2 && x2 + m >= w.x1 && x1 - m <= w.x2;
 }
 
+// A circle's two poles are held to the screen, not to its window: one may land in the
+// band from a layer whose window ends above it.
+static int zb_bandpole(const zb_vectObject* o) {
+    if (o->type != 3) return 0;
+    int64_t cx = (int16_t)o->x1, cy = (int16_t)o->y1, r = o->size;
+    if (cx < 0 || cx >= ZB_WIDTH) return 0;
+    auto inband = [](int64_t y) { return y >= zb_band.y1 && y <= zb_band.y2; };
+    return inband(cy + r) || inband(cy - r);
+}
+
+static int zb_bandpoles(const ZB_Bg& bg) {
+    if (!zb_dovecto) return 0;
+    for (const zb_vectObject* o = bg.vecto; o; o = o->next)
+        if (zb_bandpole(o)) return 1;
+    return 0;
+}
+
 // A layer is harmless when nothing of it can reach the band's rows.
 // A text layer's slots choose their own windows, and its objects are drawn in the last
 // slot's: for such a layer only the whole buffer bounds them.
@@ -89,7 +106,7 @@ static int zb_bandlayer(uint8_t layer) {
     static const ZB_Rect whole = {0, 0, ZB_WIDTH - 1, ZB_MAXHEIGHT - 1};
     const ZB_Bg& bg = zb_bg[layer];
     const ZB_Rect& w = bg.type == 2 ? whole : zb_truewindow[bg.window];
-    if (w.y2 < zb_band.y1) return 1;
+    if (w.y2 < zb_band.y1) return !zb_bandpoles(bg);
     if (bg.type == 0 || bg.type == 3) {
         if ((int64_t)bg.y + bg.height - 1 >= zb_band.y1) return 0;
     } else if (bg.type == 2) {
@@ -102,7 +119,7 @@ static int zb_bandlayer(uint8_t layer) {
     int32_t clear = zb_band.y1 - 3;
     for (const zb_vectObject* o = bg.vecto; o; o = o->next) {
         if (o->type == 0 && o->y1 < clear && o->y2 < clear) continue;
-        if (zb_bandvect(o, w)) return 0;
+        if (zb_bandvect(o, w) || zb_bandpole(o)) return 0;
     }
     return 1;
 }
@@ -113,7 +130,13 @@ int zb_bandcheck(uint16_t from, uint16_t to) {
     // The fade blends its own rectangle whatever the refresh rectangle is.
     int faded = zb_fade.level != 32 && zb_fade.y2 >= zb_band.y1 && zb_fade.prio >= from && zb_fade.prio <= to;
     if (faded) zb_bandvalid = 0;
-    if (r.y2 < zb_band.y1) return 0;  // the band is not composed: it stays as it is
+    if (r.y2 < zb_band.y1) {
+        // The band is not composed and stays as it is, unless a circle's pole lands in it.
+        for (int32_t p = to; zb_bandvalid && p >= from; --p)
+            for (uint8_t b = prio_nbg[p]; b != 255; b = prio_nextbg[b])
+                if (zb_bandpoles(zb_bg[b])) zb_bandvalid = 0;
+        return 0;
+    }
     if (r.x1 != 0 || r.x2 != ZB_WIDTH - 1 || r.y1 >= zb_band.y1 || r.y2 != zb_band.y2 || !zb_backdrop) {
         zb_bandvalid = 0;
         return 0;
