@@ -9,6 +9,7 @@
 
 #include "ZBlib.h"
 #include "headless.h"
+#include "support/support.h"
 
 namespace {
 
@@ -53,16 +54,7 @@ void Check(int bydamage) {
 class Damage : public ::testing::Test {
 protected:
     void SetUp() override {
-        Headless_Reset();
-        zb_resetframeloop();
-        zb_choosescreenmode();
-        ZB_ResetBg();
-        ZB_Init();
-        for (int i = 1; i < ZB_NWINDOWS; ++i) ZB_SetWindowLimits((uint8_t)i, 0, 0, 0, 0);
-        zb_bgcolor = 0x0841;
-        zb_showfps = 0;
-        ZB_SetFrameRate(30);
-        ASSERT_TRUE(Platform_OpenWindow(ZB_WIDTH, HEIGHT, "test", MainProc));
+        ASSERT_TRUE(Test_StartFrameLoop(0x0841));
         // The world: a window short of a bar, lines and shapes in a vector layer, sprites
         // at two priorities, a text; the bar: a kept band with a button.
         ZB_SetWindowLimits(1, 0, 0, 239, 271);

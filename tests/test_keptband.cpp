@@ -12,6 +12,7 @@
 
 #include "ZBlib.h"
 #include "headless.h"
+#include "support/support.h"
 
 namespace {
 
@@ -38,16 +39,7 @@ ZB_Sprite* SolidImage(uint16_t color, int16_t w, int16_t h) {
 class KeptBand : public ::testing::Test {
 protected:
     void SetUp() override {
-        Headless_Reset();
-        zb_resetframeloop();
-        zb_choosescreenmode();
-        ZB_ResetBg();
-        ZB_Init();
-        for (int i = 1; i < ZB_NWINDOWS; ++i) ZB_SetWindowLimits((uint8_t)i, 0, 0, 0, 0);
-        zb_bgcolor = 0x0841;
-        zb_showfps = 0;
-        ZB_SetFrameRate(30);
-        ASSERT_TRUE(Platform_OpenWindow(ZB_WIDTH, HEIGHT, "test", MainProc));
+        ASSERT_TRUE(Test_StartFrameLoop(0x0841));
         // A world with a sprite and a line, a bar with two buttons.
         ZB_LoadVectoBg(3);
         ZB_VectoAddLine(3, 10, 10, 200, 150, 0xFFFF, 32);

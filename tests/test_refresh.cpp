@@ -7,6 +7,7 @@
 
 #include "ZBlib.h"
 #include "headless.h"
+#include "support/support.h"
 
 namespace {
 
@@ -44,16 +45,7 @@ void SolidSprite(uint32_t n, uint16_t color, int16_t w, int16_t h, int32_t x, in
 class Refresh : public ::testing::Test {
 protected:
     void SetUp() override {
-        Headless_Reset();
-        zb_resetframeloop();
-        zb_choosescreenmode();
-        ZB_ResetBg();
-        ZB_Init();
-        for (int i = 1; i < ZB_NWINDOWS; ++i) ZB_SetWindowLimits((uint8_t)i, 0, 0, 0, 0);
-        zb_bgcolor = 0;
-        zb_showfps = 0;
-        ZB_SetFrameRate(30);
-        ASSERT_TRUE(Platform_OpenWindow(ZB_WIDTH, HEIGHT, "test", MainProc));
+        ASSERT_TRUE(Test_StartFrameLoop(0));
     }
     void TearDown() override {
         ZB_ResetBg();

@@ -31,6 +31,19 @@ void Test_StartWorld(MyDestructionListener* listener) {
     Box2D_Stuff.world->SetDestructionListener(listener);
 }
 
+bool Test_StartFrameLoop(uint16_t backdrop) {
+    Headless_Reset();
+    zb_resetframeloop();
+    zb_choosescreenmode();
+    ZB_ResetBg();
+    ZB_Init();
+    for (int i = 1; i < ZB_NWINDOWS; ++i) ZB_SetWindowLimits((uint8_t)i, 0, 0, 0, 0);
+    zb_bgcolor = backdrop;
+    zb_showfps = 0;
+    ZB_SetFrameRate(30);
+    return Platform_OpenWindow(ZB_WIDTH, HEIGHT, "test", MainProc);
+}
+
 std::string Test_Shell(const std::string& command, int* status) {
     std::string text;
     FILE* p = popen(command.c_str(), "r");

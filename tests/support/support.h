@@ -17,6 +17,11 @@
 // rows follow Box2D's destructions through `listener`; no menu, pages or history.
 void Test_StartWorld(MyDestructionListener* listener);
 
+// A fresh headless framework alone, as the frame loop's own suites start it: one
+// screen, every layer reset, windows 1 and up empty, `backdrop` behind everything, 30
+// frames a second, no frame counter, the window open. False when it did not open.
+bool Test_StartFrameLoop(uint16_t backdrop);
+
 // One pass of the main loop as AppPass makes it, after the refresh's input update:
 // the frame's drawings go, `dispatch` runs (the bar and the active tool, as AppPass
 // runs them, or one tool alone), then the step while playing and the update. Every
