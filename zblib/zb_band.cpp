@@ -132,7 +132,7 @@ int zb_bandcheck(uint16_t from, uint16_t to) {
     if (faded) zb_bandvalid = 0;
     if (r.y2 < zb_band.y1) {
         // The band is not composed and stays as it is, unless a circle's pole lands in it.
-        for (int32_t p = to; zb_bandvalid && p >= from; --p)
+        for (int32_t p = to < prio_high ? to : prio_high; zb_bandvalid && p >= from && p >= prio_low; --p)
             for (uint8_t b = prio_nbg[p]; b != 255; b = prio_nextbg[b])
                 if (zb_bandpoles(zb_bg[b])) zb_bandvalid = 0;
         return 0;
@@ -148,7 +148,9 @@ int zb_bandcheck(uint16_t from, uint16_t to) {
     zb_bandhash(&h, &zb_transpcolor, sizeof zb_transpcolor);
     zb_bandhash(&h, zb_window, sizeof zb_window);
     int safe = !faded;
-    for (int32_t p = to; safe && p >= from; --p) {
+    // Only the priorities that have members draw anything (the fade is seen above).
+    int32_t high = to < prio_high ? to : prio_high, low = from > prio_low ? from : prio_low;
+    for (int32_t p = high; safe && p >= low; --p) {
         for (uint8_t b = prio_nbg[p]; safe && b != 255; b = prio_nextbg[b]) safe = zb_bandlayer(b);
         for (int16_t n = prio_nsprite[p]; safe && n != -1; n = prio_nextsprite[n])
             safe = zb_bandsprite(zb_sprites[n], &h, n);
