@@ -48,8 +48,6 @@ void FrameEnd() {
 
 const char* DataDir() { return hasdatadir ? datadir.c_str() : nullptr; }
 
-int SyncFiles() { return 1; }
-
 }  // namespace
 
 const BackendDriver backend_driver = {
@@ -66,7 +64,7 @@ const BackendDriver backend_driver = {
     .delivered = nullptr,
     .frame_end = FrameEnd,
     .data_dir = DataDir,
-    .sync_files = SyncFiles,
+    .sync_files = nullptr,  // a disk's writes last once synced
 };
 
 void Headless_SetScreenSize(int32_t width, int32_t height) {

@@ -468,8 +468,6 @@ const char* DataDir() {
     return datadir.c_str();
 }
 
-int SyncFiles() { return 1; }
-
 }  // namespace
 
 const BackendDriver backend_driver = {
@@ -486,5 +484,5 @@ const BackendDriver backend_driver = {
     .delivered = RecordEvent,
     .frame_end = FrameEnd,
     .data_dir = DataDir,
-    .sync_files = SyncFiles,
+    .sync_files = nullptr,  // a disk's writes last once synced
 };
