@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "ZBlib.h"
+#include "support/support.h"
 
 namespace {
 
@@ -51,21 +51,10 @@ void VectorBox(uint8_t layer, Box b, uint16_t color, int8_t alpha = 32) {
     ZB_VectoAddRectangle(layer, b.x1, b.y1, b.x2, b.y2, 0, zb_transpcolor, color, alpha);
 }
 
-// Opaque sprite images of one colour; they outlive the sprites of a test.
-std::deque<std::vector<uint16_t>> pixels;
-std::deque<ZB_Sprite> images;
-
 // A sprite covering the box (even sizes, so the centre is exact).
 void SolidSprite(uint32_t n, Box b, uint16_t color, int16_t prio) {
     int16_t w = (int16_t)(b.x2 - b.x1 + 1), h = (int16_t)(b.y2 - b.y1 + 1);
-    pixels.emplace_back((size_t)w * h, color);
-    ZB_Sprite& image = images.emplace_back();
-    image.data = pixels.back().data();
-    image.kind = 2;
-    image.opaque = 1;
-    image.width = w;
-    image.height = h;
-    ZB_CreateSprite(n, &image, w, h, b.x1 + w / 2, b.y1 + h / 2);
+    ZB_CreateSprite(n, Test_Image(color, w, h), w, h, b.x1 + w / 2, b.y1 + h / 2);
     zb_sprites[n]->prio = prio;
 }
 
@@ -89,8 +78,6 @@ protected:
         }
         ZB_ResetBg();
         ZB_InitSprites();
-        pixels.clear();
-        images.clear();
         zb_bgcolor = 0;
     }
 };

@@ -3,7 +3,6 @@
 // zb_composewhole, and says whether the frame was composed by its changes.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -12,25 +11,6 @@
 #include "support/support.h"
 
 namespace {
-
-std::deque<std::vector<uint16_t>> images;
-std::deque<ZB_Sprite> imagerecords;
-
-// A w x h image of one colour with a transparent (0xF81F) frame of one pixel, so that
-// the key-colour blit has something to skip.
-ZB_Sprite* FramedImage(uint16_t color, int16_t w, int16_t h) {
-    images.emplace_back((size_t)w * h, color);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) images.back()[(size_t)y * w + x] = 0xF81F;
-    ZB_Sprite& image = imagerecords.emplace_back();
-    image.data = images.back().data();
-    image.kind = 2;
-    image.opaque = 0;
-    image.width = w;
-    image.height = h;
-    return &image;
-}
 
 // What the frames since the last reset showed.
 struct Seen {
@@ -65,11 +45,11 @@ protected:
         ZB_VectoAddLine(3, 30, 200, 31, 60, 0x07E0, 32);
         ZB_VectoAddRectangle(3, 120, 40, 170, 90, 2, 0xF800, 0x001F, 16);
         ZB_VectoAddCircle(3, 60, 120, 20, 0xFFE0, 0xF81F, 32);
-        ZB_CreateSprite(1, FramedImage(0x1111, 20, 20), 20, 20, 60, 60);
-        ZB_CreateSprite(2, FramedImage(0x2222, 24, 16), 24, 16, 70, 66);
+        ZB_CreateSprite(1, Test_Image(0x1111, 20, 20, true), 20, 20, 60, 60);
+        ZB_CreateSprite(2, Test_Image(0x2222, 24, 16, true), 24, 16, 70, 66);
         zb_sprites[2]->prio = 5;
         zb_sprites[2]->alpha = 20;
-        ZB_CreateSprite(3, FramedImage(0x3333, 30, 20), 30, 20, 40, 290);
+        ZB_CreateSprite(3, Test_Image(0x3333, 30, 20, true), 30, 20, 40, 290);
         ZB_LoadTextBg(6);
         zb_bg[6].prio = 7;
         ZB_CreateTextEx(6, 0, 100, 180, 230, 220, "Hello", 0xFFFF, 0, 32, 0, 0, 0, 1, 40);
@@ -84,8 +64,6 @@ protected:
         ZB_ResetVecto(3);
         ZB_ResetBg();
         ZB_InitSprites();
-        images.clear();
-        imagerecords.clear();
         zb_bgcolor = 0;
         Headless_Reset();
     }
@@ -171,7 +149,7 @@ TEST_F(Damage, ChangedRectanglesGiveTheWholeComposition) {
          }},
         {"an animated sprite plays", [](int k) {
              if (k == 0) {
-                 ZB_CreateSprite(4, FramedImage(0x4444, 10, 30), 10, 10, 150, 150);
+                 ZB_CreateSprite(4, Test_Image(0x4444, 10, 30, true), 10, 10, 150, 150);
                  ZB_StartSpriteAnimEx(4, 0, 2, 60, 0, 0);
              }
          }},

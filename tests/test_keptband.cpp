@@ -6,7 +6,6 @@
 // rest of the picture must be what a full composition gives.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -22,19 +21,6 @@ const uint16_t kMark = 0xBEEF;
 
 uint16_t& Px(int x, int y) { return zb_buffer[y * ZB_WIDTH + x]; }
 
-std::deque<std::vector<uint16_t>> images;
-std::deque<ZB_Sprite> imagerecords;
-
-ZB_Sprite* SolidImage(uint16_t color, int16_t w, int16_t h) {
-    images.emplace_back((size_t)w * h, color);
-    ZB_Sprite& image = imagerecords.emplace_back();
-    image.data = images.back().data();
-    image.kind = 2;
-    image.opaque = 1;
-    image.width = w;
-    image.height = h;
-    return &image;
-}
 
 class KeptBand : public ::testing::Test {
 protected:
@@ -43,9 +29,9 @@ protected:
         // A world with a sprite and a line, a bar with two buttons.
         ZB_LoadVectoBg(3);
         ZB_VectoAddLine(3, 10, 10, 200, 150, 0xFFFF, 32);
-        ZB_CreateSprite(1, SolidImage(0x1111, 20, 20), 20, 20, 60, 60);
-        ZB_CreateSprite(2, SolidImage(0x2222, 30, 20), 30, 20, 40, 290);
-        ZB_CreateSprite(3, SolidImage(0x3333, 30, 20), 30, 20, 120, 290);
+        ZB_CreateSprite(1, Test_Image(0x1111, 20, 20), 20, 20, 60, 60);
+        ZB_CreateSprite(2, Test_Image(0x2222, 30, 20), 30, 20, 40, 290);
+        ZB_CreateSprite(3, Test_Image(0x3333, 30, 20), 30, 20, 120, 290);
         ZB_SetKeptBand(kTop, kBottom);
     }
     void TearDown() override {
@@ -53,8 +39,6 @@ protected:
         ZB_ResetVecto(3);
         ZB_ResetBg();
         ZB_InitSprites();
-        images.clear();
-        imagerecords.clear();
         zb_bgcolor = 0;
         Headless_Reset();
     }
@@ -117,7 +101,7 @@ TEST_F(KeptBand, ComposedWhenAnythingReachingTheBandChanged) {
     };
     const Case cases[] = {
         {"a button moves", [] { zb_sprites[2]->x += 1; }},
-        {"a button's image changes", [] { ZB_SetSpriteImage(3, SolidImage(0x4444, 30, 20)); }},
+        {"a button's image changes", [] { ZB_SetSpriteImage(3, Test_Image(0x4444, 30, 20)); }},
         {"a button is hidden", [] { zb_sprites[3]->visible = 0; }},
         {"a button turns translucent", [] { zb_sprites[3]->alpha = 16; }},
         {"a world sprite moves onto the band's edge", [] { zb_sprites[1]->y = kTop; }},

@@ -2,7 +2,6 @@
 // governor and its wait, rate samples, timers, ZB_ForTime and the close of the window.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <vector>
 
 #include "ZBlib.h"
@@ -27,19 +26,9 @@ void SolidLayer(uint8_t layer, uint16_t color, int16_t x, int16_t y, int16_t w, 
     ZB_BgScrollXY(layer, x, y);
 }
 
-// Opaque sprite images of one colour; they outlive the sprites of a test.
-std::deque<std::vector<uint16_t>> images;
-std::deque<ZB_Sprite> imagerecords;
-
+// An opaque sprite of one colour.
 void SolidSprite(uint32_t n, uint16_t color, int16_t w, int16_t h, int32_t x, int32_t y) {
-    images.emplace_back((size_t)w * h, color);
-    ZB_Sprite& image = imagerecords.emplace_back();
-    image.data = images.back().data();
-    image.kind = 2;
-    image.opaque = 1;
-    image.width = w;
-    image.height = h;
-    ZB_CreateSprite(n, &image, w, h, x, y);
+    ZB_CreateSprite(n, Test_Image(color, w, h), w, h, x, y);
 }
 
 class Refresh : public ::testing::Test {
@@ -50,8 +39,6 @@ protected:
     void TearDown() override {
         ZB_ResetBg();
         ZB_InitSprites();
-        images.clear();
-        imagerecords.clear();
         zb_bgcolor = 0;
         Headless_Reset();
     }

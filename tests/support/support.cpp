@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
@@ -42,6 +43,22 @@ bool Test_StartFrameLoop(uint16_t backdrop) {
     zb_showfps = 0;
     ZB_SetFrameRate(30);
     return Platform_OpenWindow(ZB_WIDTH, HEIGHT, "test", MainProc);
+}
+
+ZB_Sprite* Test_Image(uint16_t color, int16_t w, int16_t h, bool framed) {
+    static std::deque<std::vector<uint16_t>> pixels;
+    static std::deque<ZB_Sprite> images;
+    std::vector<uint16_t>& p = pixels.emplace_back((size_t)w * h, color);
+    for (int y = 0; framed && y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) p[(size_t)y * w + x] = 0xF81F;
+    ZB_Sprite& image = images.emplace_back();
+    image.data = p.data();
+    image.kind = 2;
+    image.opaque = framed ? 0 : 1;
+    image.width = w;
+    image.height = h;
+    return &image;
 }
 
 std::string Test_Shell(const std::string& command, int* status) {

@@ -22,6 +22,11 @@ void Test_StartWorld(MyDestructionListener* listener);
 // frames a second, no frame counter, the window open. False when it did not open.
 bool Test_StartFrameLoop(uint16_t backdrop);
 
+// A w x h 16-bit sprite image of one colour that lasts as long as the suite. framed:
+// with a frame of one transparent (0xF81F) pixel, so that the key-colour blit has
+// something to skip; else opaque.
+ZB_Sprite* Test_Image(uint16_t color, int16_t w, int16_t h, bool framed = false);
+
 // One pass of the main loop as AppPass makes it, after the refresh's input update:
 // the frame's drawings go, `dispatch` runs (the bar and the active tool, as AppPass
 // runs them, or one tool alone), then the step while playing and the update. Every
