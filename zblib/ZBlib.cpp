@@ -7,8 +7,8 @@
 #include "ZBlib.h"
 #include "platform.h"
 
-// Two pixels at once, for the backdrop fill; may alias the 16-bit buffer.
-typedef uint32_t __attribute__((may_alias)) zb_pixelpair;
+// Four pixels at once, for the backdrop fill; may alias the 16-bit buffer.
+typedef uint64_t __attribute__((may_alias, aligned(2))) zb_pixelquad;
 
 alignas(8) uint16_t zb_truebuffer[ZB_WIDTH * ZB_MAXHEIGHT];
 uint16_t* zb_buffer = zb_truebuffer;
@@ -136,10 +136,14 @@ static void FillBackdrop(int32_t bottom) {
     if (!ClipToBuffer(&x1, &y1, &x2, &y2)) return;
     uint16_t color = zb_bgcolor;
     if (fullwidth) {
-        // Whole rows are one run: two pixels per 32-bit store.
-        zb_pixelpair pair = (uint32_t)color | (uint32_t)color << 16;
-        zb_pixelpair* p = (zb_pixelpair*)(zb_buffer + y1 * ZB_WIDTH);
-        for (int32_t n = (y2 - y1 + 1) * (ZB_WIDTH / 2); n > 0; --n) *p++ = pair;
+        // Whole rows are one run: four pixels per 64-bit store, eight stores a turn
+        // (a row of 240 pixels is 60 stores, so a pair of rows is whole turns).
+        uint64_t pair = (uint32_t)color | (uint32_t)color << 16;
+        uint64_t quad = pair | pair << 32;
+        zb_pixelquad* p = (zb_pixelquad*)(zb_buffer + y1 * ZB_WIDTH);
+        int32_t n = (y2 - y1 + 1) * (ZB_WIDTH / 4);
+        for (; n >= 8; n -= 8, p += 8) p[0] = p[1] = p[2] = p[3] = p[4] = p[5] = p[6] = p[7] = quad;
+        for (; n > 0; --n) *p++ = quad;
         return;
     }
     for (int32_t y = y1; y <= y2; ++y) {
