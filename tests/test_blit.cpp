@@ -415,4 +415,78 @@ TEST_F(Blit, WeightedLetterCombinesBothWeights) {
     }
 }
 
+// A palettised sprite with runs is shown through its merged pixels when drawn at
+// weight 32; every placement, clip and frame must show exactly what its runs show.
+TEST_F(Blit, MergedSpritesShowWhatTheirRunsShow) {
+    const int w = 11, h = 9, frames = 2;
+    std::vector<uint8_t> img(w * h * frames);
+    uint16_t pal[256];
+    srand(11);
+    for (auto& p : img) p = rand() % 3 == 0 ? 0 : (uint8_t)(1 + rand() % 200);
+    for (int i = 0; i < 256; i++) pal[i] = (uint16_t)(i * 131 + 7);
+    ZB_Sprite image = {};
+    image.data = img.data();
+    image.palette = pal;
+    image.kind = 1;
+    image.width = w;
+    image.height = h * frames;
+    ASSERT_EQ(ZB_BuildRuns(img.data(), w, h * frames, &image.runs, &image.rowstart), 0);
+    uint16_t* solid = ZB_BuildSolid(img.data(), pal, w, h * frames);
+    ASSERT_NE(solid, nullptr);
+    const ZB_Rect all = {0, 0, 239, 319}, whole = {0, 0, 10, 8};
+    struct {
+        const char* name;
+        int x, y;  // centre
+        int16_t frame;
+        ZB_Rect window, limit, spriteclip;
+        int16_t spritew;  // a sprite narrower than its image walks it with another row length
+    } cases[] = {
+        {"whole", 50, 50, 0, all, all, whole, w},
+        {"second frame", 50, 50, 1, all, all, whole, w},
+        {"off the left and top", 2, 1, 0, all, all, whole, w},
+        {"off the right and bottom", 237, 318, 1, all, all, whole, w},
+        {"window cuts it", 50, 50, 0, {48, 47, 52, 51}, all, whole, w},
+        {"composition limit cuts it", 50, 50, 1, all, {46, 49, 51, 53}, whole, w},
+        {"sprite clip cuts it", 50, 50, 0, all, all, {3, 2, 7, 5}, w},
+        {"narrower sprite", 50, 50, 0, all, all, {0, 0, 7, 8}, 8},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint16_t> shown[2];
+        for (int merged = 0; merged < 2; merged++) {
+            SetUp();
+            zb_truewindow[0] = c.window;
+            zb_drawlimit = c.limit;
+            image.solid = merged ? solid : nullptr;
+            ZB_CreateSprite(7, &image, c.spritew, h, c.x, c.y);
+            zb_sprites[7]->frame = c.frame;
+            ZB_SetSpriteLimits(7, c.spriteclip.x1, c.spriteclip.y1, c.spriteclip.x2, c.spriteclip.y2);
+            zb_drawsprite(7);
+            zb_drawlimit = all;
+            shown[merged].assign(zb_buffer, zb_buffer + ZB_WIDTH * ZB_MAXHEIGHT);
+        }
+        EXPECT_TRUE(shown[0] == shown[1]) << c.name;
+        int drawn = 0;
+        for (uint16_t p : shown[1]) drawn += p != kFill;
+        EXPECT_GT(drawn, 0) << c.name;
+    }
+    image.solid = nullptr;
+    ZB_InitSprites();
+    free(solid);
+    free(image.runs);
+    free(image.rowstart);
+}
+
+TEST(BuildSolid, PixelsThroughThePaletteThenMasks) {
+    const uint8_t img[4] = {0, 3, 255, 0};
+    uint16_t pal[256] = {};
+    pal[0] = 0x1234, pal[3] = 0xABCD, pal[255] = 0x0F0F;
+    uint16_t* solid = ZB_BuildSolid(img, pal, 2, 2);
+    ASSERT_NE(solid, nullptr);
+    const uint16_t want[8] = {0x1234, 0xABCD, 0x0F0F, 0x1234, 0, 0xFFFF, 0xFFFF, 0};
+    for (int i = 0; i < 8; i++) EXPECT_EQ(solid[i], want[i]) << i;
+    free(solid);
+    EXPECT_EQ(ZB_BuildSolid(img, pal, 0, 2), nullptr);
+    EXPECT_EQ(ZB_BuildSolid(nullptr, pal, 2, 2), nullptr);
+}
+
 }  // namespace

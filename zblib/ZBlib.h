@@ -225,6 +225,15 @@ void ZB_CopyLetter24bit(const uint16_t* src, uint16_t color, int32_t w, int32_t 
 // w outside 1..255, h < 1, or a run table of 65,536 bytes or more.
 int ZB_BuildRuns(const uint8_t* pixels, int32_t w, int32_t h, uint8_t** runs, uint16_t** rowstart);
 
+// Builds the merged form of an 8-bit image of w x h pixels in which index 0 is
+// transparent: w x h pixels through the palette, then w x h masks (0xFFFF where the
+// index is nonzero). Returns a malloc'd array, or null when it cannot be made.
+uint16_t* ZB_BuildSolid(const uint8_t* pixels, const uint16_t* palette, int32_t w, int32_t h);
+
+// Opaque blit of merged pixels: src holds w x h pixels, mask w x h words; each pixel
+// of the buffer becomes (buffer & ~mask) | (src & mask).
+void ZB_Copy16bitMasked(const uint16_t* src, const uint16_t* mask, int32_t w, int32_t h, int32_t x, int32_t y);
+
 // ---------------------------------------------------------------------------------
 // Background layers (zb_bg.cpp)
 // ---------------------------------------------------------------------------------
@@ -286,6 +295,10 @@ struct ZB_Sprite {
     int32_t opaque;
     int32_t width;
     int32_t height;      // all frames
+    // Kind 1 with runs: the pixels through the palette (width x height words), then a
+    // word per pixel, 0xFFFF solid and 0 transparent, made once at load so that an
+    // opaque blit merges whole rows; null if it could not be made.
+    uint16_t* solid;
 };
 
 struct ZB_SpriteObject {
@@ -316,6 +329,8 @@ struct ZB_SpriteObject {
     uint8_t* mask;
     uint8_t window;
     int16_t clipx1, clipy1, clipx2, clipy2;  // sprite-local, inclusive
+    const uint16_t* solid;    // the image's merged pixels and masks, if any
+    int32_t imagew, imageh;   // the image's own size, which the merged pixels follow
 };
 
 extern ZB_SpriteObject* zb_sprites[ZB_NSPRITES];

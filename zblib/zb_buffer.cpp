@@ -224,6 +224,21 @@ void ZB_Copy16bitRLE(const uint16_t* src, const uint8_t* runs, const uint16_t* r
     }
 }
 
+// One row of merged pixels; the three arrays never overlap, so the loop is widened.
+static void zb_mergerow(uint16_t* __restrict d, const uint16_t* __restrict s, const uint16_t* __restrict m,
+                        int32_t n) {
+    for (int32_t j = 0; j < n; j++) d[j] = (uint16_t)((d[j] & ~m[j]) | (s[j] & m[j]));
+}
+
+void ZB_Copy16bitMasked(const uint16_t* src, const uint16_t* mask, int32_t w, int32_t h, int32_t x, int32_t y) {
+    zb_Clip c;
+    if (!zb_clip(x, y, w, h, &c) || !src || !mask) return;
+    ptrdiff_t o = (ptrdiff_t)c.fromy * w + c.fromx;
+    const uint16_t *s = src + o, *m = mask + o;
+    uint16_t* d = zb_dest(x, y, c.fromy, c.fromx);
+    for (int32_t i = c.fromy; i < c.toy; i++, s += w, m += w, d += ZB_WIDTH) zb_mergerow(d, s, m, c.tox - c.fromx);
+}
+
 // Masked letters: colour pixels (or one colour) with mask words 0x0000 / 0xFFFF.
 // Opaque letters merge through the mask bit by bit; translucent ones blend where the
 // mask is set.
@@ -315,4 +330,16 @@ int ZB_BuildRuns(const uint8_t* pixels, int32_t w, int32_t h, uint8_t** runs, ui
     *runs = exact ? exact : table;
     *rowstart = starts;
     return 0;
+}
+
+uint16_t* ZB_BuildSolid(const uint8_t* pixels, const uint16_t* palette, int32_t w, int32_t h) {
+    if (!pixels || !palette || w < 1 || h < 1) return nullptr;
+    size_t n = (size_t)w * h;
+    uint16_t* solid = (uint16_t*)malloc(n * 2 * sizeof(uint16_t));
+    if (!solid) return nullptr;
+    for (size_t k = 0; k < n; k++) {
+        solid[k] = palette[pixels[k]];
+        solid[n + k] = pixels[k] ? 0xFFFF : 0;
+    }
+    return solid;
 }

@@ -249,6 +249,7 @@ ZB_Sprite* ZB_GifToSprite(const uint8_t* gif, size_t size) {
             return nullptr;
         }
         image->opaque = 0;
+        image->solid = ZB_BuildSolid((const uint8_t*)image->data, image->palette, w, h);
     }
     zb_sprite_alloc[zb_nsprite_alloc++] = image;
     return image;

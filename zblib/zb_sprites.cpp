@@ -36,6 +36,9 @@ static void zb_takeimage(ZB_SpriteObject* s, const ZB_Sprite* image) {
     s->rowstart = image->rowstart;
     s->runs = image->runs;
     s->mask = image->mask;
+    s->solid = image->solid;
+    s->imagew = image->width;
+    s->imageh = image->height;
 }
 
 void ZB_CreateSprite(uint32_t n, ZB_Sprite* image, int16_t w, int16_t h, int32_t x, int32_t y) {
@@ -88,6 +91,13 @@ void ZB_ShowSprite(int16_t n) {
     zb_drawsprite(n);
 }
 
+// Whether the image's merged pixels show this sprite's frame as its runs would: the
+// sprite must walk the image with the image's own row length and frame size.
+static bool zb_merges(const ZB_SpriteObject* s) {
+    return s->solid && s->w == s->imagew && s->framew == s->w && s->frameh == s->h && s->frame >= 0 &&
+           ((int32_t)s->frame + 1) * s->h <= s->imageh;
+}
+
 void zb_drawsprite(int16_t n) {
     const ZB_SpriteObject* s = zb_sprite((uint16_t)n);
     if (n < 0 || !s) return;
@@ -108,6 +118,9 @@ void zb_drawsprite(int16_t n) {
                 ZB_Copy8bitToScreen(px, s->palette, s->w, s->h, left, top, s->alpha, fx, fy);
             } else if (s->opaque) {
                 ZB_Copy8bitFastCopy(px, s->palette, s->w, s->h, left, top, s->alpha);
+            } else if (s->alpha == 32 && zb_merges(s)) {
+                const uint16_t* colours = s->solid + first;
+                ZB_Copy16bitMasked(colours, colours + (ptrdiff_t)s->imagew * s->imageh, s->w, s->h, left, top);
             } else {
                 ZB_Copy8bitRLE(px, s->palette, s->runs, rows, s->w, s->h, left, top, s->alpha);
             }
@@ -138,6 +151,7 @@ uint16_t ZB_GetSpritePixel(uint16_t n, uint16_t px, uint16_t py) {
 
 static void zb_freeimage(ZB_Sprite* image) {
     free(image->data);
+    free(image->solid);
     free(image->palette);
     if (!image->opaque) {
         free(image->runs);
