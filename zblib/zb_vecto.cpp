@@ -27,7 +27,7 @@ static zb_vectObject* zb_vectoblock[ZB_VECTOBLOCKS];
 static int32_t zb_vectoblocks = 0;
 static zb_vectObject* zb_vectospare = nullptr;
 
-static bool zb_vectogrow() {
+static __attribute__((noinline)) bool zb_vectogrow() {
     if (zb_vectoblocks >= ZB_VECTOBLOCKS) return false;
     zb_vectObject* block = (zb_vectObject*)std::malloc(sizeof(zb_vectObject) * ZB_VECTOBLOCK);
     if (!block) return false;
@@ -59,11 +59,25 @@ static void zb_vectofree(zb_vectObject* o) {
     }
 }
 
+// The tail of a list, if the tracked one is still that list's last record.
+static zb_vectObject* zb_vectotail(uint8_t layer) {
+    const zb_vectoends& end = zb_vectoend[layer];
+    zb_vectObject* tail = end.head == zb_bg[layer].vecto ? end.tail : nullptr;
+    return tail && !tail->next ? tail : nullptr;
+}
+
 void ZB_ResetVecto(uint8_t layer) {
     zb_vectObject* old = zb_bg[layer].vecto;
+    zb_vectObject* tail = zb_vectotail(layer);
     zb_bg[layer].vecto = nullptr;
     zb_vectoend[layer] = {nullptr, nullptr};
-    zb_vectofree(old);
+    if (old && tail) {
+        // A tracked list goes back whole, in its own order.
+        tail->next = zb_vectospare;
+        zb_vectospare = old;
+    } else {
+        zb_vectofree(old);
+    }
 }
 
 void ZB_LoadVectoBg(uint8_t layer) {
@@ -82,24 +96,28 @@ void ZB_LoadVectoBg(uint8_t layer) {
     ZB_ResetVecto(layer);  // an active layer keeps its picture and loses its objects
 }
 
-// Null, with the list unchanged, if the record cannot be allocated.
-zb_vectObject* ZB_VectoNew(uint8_t layer) {
+// Null, with the list unchanged, if the record cannot be allocated. Inlined into the
+// adders, which a frame calls for every outline it draws.
+static inline __attribute__((always_inline)) zb_vectObject* zb_vectoappend(uint8_t layer) {
     zb_vectObject* o = zb_vectotake();
     if (!o) return nullptr;
     o->next = nullptr;
-    zb_vectObject* last = zb_bg[layer].vecto;
-    if (!last) {
+    zb_vectObject* head = zb_bg[layer].vecto;
+    zb_vectoends& end = zb_vectoend[layer];
+    if (!head) {
         o->prev = nullptr;
-        zb_bg[layer].vecto = o;
+        head = zb_bg[layer].vecto = o;
     } else {
-        if (zb_vectoend[layer].head == last && zb_vectoend[layer].tail) last = zb_vectoend[layer].tail;
+        zb_vectObject* last = end.head == head && end.tail ? end.tail : head;
         while (last->next) last = last->next;
         last->next = o;
         o->prev = last;
     }
-    zb_vectoend[layer] = {zb_bg[layer].vecto, o};
+    end = {head, o};
     return o;
 }
+
+zb_vectObject* ZB_VectoNew(uint8_t layer) { return zb_vectoappend(layer); }
 
 zb_vectObject* ZB_VectoChgLine(zb_vectObject* o, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color,
                                uint8_t alpha) {
@@ -145,25 +163,25 @@ zb_vectObject* ZB_VectoChgCircle(zb_vectObject* o, int32_t x, int32_t y, int16_t
 
 zb_vectObject* ZB_VectoAddLine(uint8_t layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color,
                                uint8_t alpha) {
-    zb_vectObject* o = ZB_VectoNew(layer);
+    zb_vectObject* o = zb_vectoappend(layer);
     return o ? ZB_VectoChgLine(o, x1, y1, x2, y2, color, alpha) : nullptr;
 }
 
 zb_vectObject* ZB_VectoAddRectangle(uint8_t layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                     uint8_t width, uint16_t color1, uint16_t color2, int8_t alpha) {
-    zb_vectObject* o = ZB_VectoNew(layer);
+    zb_vectObject* o = zb_vectoappend(layer);
     return o ? ZB_VectoChgRectangle(o, x1, y1, x2, y2, width, color1, color2, alpha) : nullptr;
 }
 
 zb_vectObject* ZB_VectoAddGradient(uint8_t layer, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                    uint16_t color1, uint16_t color2, int8_t alpha) {
-    zb_vectObject* o = ZB_VectoNew(layer);
+    zb_vectObject* o = zb_vectoappend(layer);
     return o ? ZB_VectoChgGradient(o, x1, y1, x2, y2, color1, color2, alpha) : nullptr;
 }
 
 zb_vectObject* ZB_VectoAddCircle(uint8_t layer, int32_t x, int32_t y, int16_t radius, uint16_t color1,
                                  uint16_t color2, int8_t alpha) {
-    zb_vectObject* o = ZB_VectoNew(layer);
+    zb_vectObject* o = zb_vectoappend(layer);
     return o ? ZB_VectoChgCircle(o, x, y, radius, color1, color2, alpha) : nullptr;
 }
 
