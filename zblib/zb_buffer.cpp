@@ -230,6 +230,10 @@ static void zb_mergerow(uint16_t* __restrict d, const uint16_t* __restrict s, co
     for (int32_t j = 0; j < n; j++) d[j] = (uint16_t)((d[j] & ~m[j]) | (s[j] & m[j]));
 }
 
+static void zb_mergecolour(uint16_t* __restrict d, uint16_t s, const uint16_t* __restrict m, int32_t n) {
+    for (int32_t j = 0; j < n; j++) d[j] = (uint16_t)((d[j] & ~m[j]) | (s & m[j]));
+}
+
 void ZB_Copy16bitMasked(const uint16_t* src, const uint16_t* mask, int32_t w, int32_t h, int32_t x, int32_t y) {
     zb_Clip c;
     if (!zb_clip(x, y, w, h, &c) || !src || !mask) return;
@@ -246,17 +250,23 @@ static void zb_maskedletter(const uint16_t* colors, uint16_t color, const uint16
                             int32_t h, int32_t x, int32_t y, uint8_t alpha) {
     zb_Clip c;
     if (!zb_clip(x, y, w, h, &c) || !mask) return;
+    if (alpha == 32) {
+        for (int32_t i = c.fromy; i < c.toy; i++) {
+            ptrdiff_t o = (ptrdiff_t)i * w + c.fromx;
+            uint16_t* d = zb_dest(x, y, i, c.fromx);
+            if (colors) {
+                zb_mergerow(d, colors + o, mask + o, c.tox - c.fromx);
+            } else {
+                zb_mergecolour(d, color, mask + o, c.tox - c.fromx);
+            }
+        }
+        return;
+    }
     for (int32_t i = c.fromy; i < c.toy; i++) {
         uint16_t* d = zb_dest(x, y, i, 0);
         for (int32_t j = c.fromx; j < c.tox; j++) {
             ptrdiff_t o = (ptrdiff_t)i * w + j;
-            uint16_t m = mask[o];
-            uint16_t s = colors ? colors[o] : color;
-            if (alpha == 32) {
-                d[j] = (uint16_t)((d[j] & ~m) | (s & m));
-            } else if (m) {
-                d[j] = ZB_Blend(d[j], s, alpha);
-            }
+            if (mask[o]) d[j] = ZB_Blend(d[j], colors ? colors[o] : color, alpha);
         }
     }
 }
