@@ -25,6 +25,7 @@ struct zb_dmgitem {
     uint8_t window;     // the clip window it is drawn in
     uint8_t layer;
     uint8_t inband;     // a sprite left to the kept band
+    uint8_t same;       // the same as the last frame's item at the same place
     int16_t sprite;
     uint32_t off, len;  // the bytes of its record in the list's store (sprites, texts)
     uint64_t key[3];    // a vector object's record, packed
@@ -36,7 +37,8 @@ struct zb_dmglist {
     uint32_t n, cap;
     uint8_t* bytes;
     uint32_t used, room;
-    uint8_t full;  // an allocation failed: the list is incomplete
+    uint32_t animated;  // sprites whose animations move on as they are drawn
+    uint8_t full;       // an allocation failed: the list is incomplete
 };
 
 // Everything besides the items that shapes the picture.
@@ -151,18 +153,22 @@ static int64_t zb_dmgrunsin(const ZB_Rect& within) {
 // The list of a frame
 // ---------------------------------------------------------------------------------
 
-static zb_dmgitem* zb_dmgnew(zb_dmglist& l, uint8_t kind, const ZB_Rect& r) {
-    if (l.n == l.cap) {
-        uint32_t cap = l.cap ? 2 * l.cap : 1024;
-        zb_dmgitem* items = (zb_dmgitem*)realloc(l.items, cap * sizeof *items);
-        if (!items) {
-            l.full = 1;
-            return nullptr;
-        }
-        l.items = items, l.cap = cap;
+// Room for more items; 0 when an allocation failed (the list is then incomplete).
+static __attribute__((noinline)) int zb_dmggrow(zb_dmglist& l) {
+    uint32_t cap = l.cap ? 2 * l.cap : 1024;
+    zb_dmgitem* items = (zb_dmgitem*)realloc(l.items, cap * sizeof *items);
+    if (!items) {
+        l.full = 1;
+        return 0;
     }
+    l.items = items, l.cap = cap;
+    return 1;
+}
+
+static inline zb_dmgitem* zb_dmgnew(zb_dmglist& l, uint8_t kind, const ZB_Rect& r) {
+    if (l.n == l.cap && !zb_dmggrow(l)) return nullptr;
     zb_dmgitem* it = &l.items[l.n++];
-    *it = {r, kind, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0}, nullptr};
+    *it = {r, kind, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0}, nullptr};
     return it;
 }
 
@@ -190,10 +196,50 @@ static ZB_Rect zb_dmgwindows[ZB_NWINDOWS];
 
 static const ZB_Rect& zb_dmgwindow(uint8_t w) { return zb_dmgwindows[w & (ZB_NWINDOWS - 1)]; }
 
+// The last frame's list when it was built in the same context (refresh rectangle,
+// windows, colours, drawer): equal records then give equal rectangles. Null otherwise.
+static const zb_dmglist* zb_dmgprev = nullptr;
+
+// The last frame's item at the place the next item of l takes, if of the same kind.
+// Most frames list the same things in the same order, so looking there alone finds
+// nearly every item that stayed, and it lends its rectangle.
+static const zb_dmgitem* zb_dmgpeer(const zb_dmglist& l, uint8_t kind) {
+    if (!zb_dmgprev || l.n >= zb_dmgprev->n) return nullptr;
+    const zb_dmgitem* p = &zb_dmgprev->items[l.n];
+    return p->kind == kind && !p->changing ? p : nullptr;
+}
+
+// A vector object's record, packed: what decides its pixels besides its layer's.
+static void zb_dmgvectkey(const zb_vectObject* o, uint32_t a, uint8_t w, uint64_t key[3]) {
+    key[0] = (uint32_t)o->x1 | (uint64_t)(uint32_t)o->y1 << 32;
+    key[1] = (uint32_t)o->x2 | (uint64_t)(uint32_t)o->y2 << 32;
+    // A line is drawn at full colour in color2 alone; its other fields are not set
+    // when it is made and keep what the record's last use left.
+    if (o->type == 0)
+        key[2] = (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
+    else
+        key[2] = o->type | (uint64_t)a << 8 | (uint64_t)o->size << 16 | (uint64_t)o->color1 << 24 |
+                 (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
+}
+
 static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_vectObject* o, uint8_t w,
                        const ZB_Rect& area) {
     uint32_t a = ((uint32_t)(bg.alpha * o->alpha) * 2048u) >> 16;  // as zb_drawvect
     if (a == 0) return;
+    if (o->type == 2 && a != 32) return;  // a gradient is never translucent
+    uint64_t key[3];
+    zb_dmgvectkey(o, a, w, key);
+    // A line, rectangle or gradient packed as the one at its place last frame keeps its
+    // rectangle, whichever record it is drawn from (lists are made again every frame).
+    // A circle's rectangle is cheap, and also tells whether it can be bounded.
+    const zb_dmgitem* peer = o->type <= 2 ? zb_dmgpeer(l, ZB_DMG_VECT) : nullptr;
+    if (peer && !memcmp(peer->key, key, sizeof key)) {
+        zb_dmgitem* it = zb_dmgnew(l, ZB_DMG_VECT, peer->r);
+        if (!it) return;
+        it->layer = layer, it->window = w, it->what = o, it->same = 1;
+        memcpy(it->key, key, sizeof key);
+        return;
+    }
     const ZB_Rect& win = zb_dmgwindow(w);
     ZB_Rect r;
     int64_t L = zb_dmgmin(o->x1, o->x2), R = zb_dmgmax(o->x1, o->x2);
@@ -214,10 +260,7 @@ static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_v
             break;
         }
         case 1: r = zb_dmgcut(L, T, R, B, win); break;
-        case 2:
-            if (a != 32) return;  // a gradient is never translucent
-            r = zb_dmgcut(L, T, R, B, win);
-            break;
+        case 2: r = zb_dmgcut(L, T, R, B, win); break;
         case 3: {
             // The poles and the fill's columns are held to the buffer, not the window:
             // a circle is bounded only while the whole of it lies in the refresh area.
@@ -234,15 +277,7 @@ static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_v
     it->layer = layer;
     it->window = w;
     it->what = o;
-    it->key[0] = (uint32_t)o->x1 | (uint64_t)(uint32_t)o->y1 << 32;
-    it->key[1] = (uint32_t)o->x2 | (uint64_t)(uint32_t)o->y2 << 32;
-    // A line is drawn at full colour in color2 alone; its other fields are not set
-    // when it is made and keep what the record's last use left.
-    if (o->type == 0)
-        it->key[2] = (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
-    else
-        it->key[2] = o->type | (uint64_t)a << 8 | (uint64_t)o->size << 16 | (uint64_t)o->color1 << 24 |
-                     (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
+    memcpy(it->key, key, sizeof key);
 }
 
 static void zb_dmgtext(zb_dmglist& l, const ZB_Text* st, uint8_t layer) {
@@ -310,11 +345,13 @@ static void zb_dmgsprite(zb_dmglist& l, int16_t n, const ZB_Rect& band) {
     const ZB_SpriteObject* s = zb_sprites[n];
     int32_t left = s->x - (s->w >> 1), top = s->y - (s->h >> 1);
     ZB_Rect r = zb_dmgcut(left, top, (int64_t)left + s->w - 1, (int64_t)top + s->h - 1, zb_dmgwindow(s->window));
+    const zb_dmgitem* peer = zb_dmgpeer(l, ZB_DMG_SPRITE);
     zb_dmgitem* it = zb_dmgnew(l, ZB_DMG_SPRITE, r);
     zb_dmglastwindow = s->window;
     if (!it) return;
     it->sprite = n;
     it->changing = s->animon;
+    l.animated += s->animon != 0;
     // One that draws in the band's rows only is left to the band, which is kept or
     // composed whole: it is drawn, never compared.
     if (!zb_dmgempty(r) && r.y1 >= band.y1 && r.y2 <= band.y2 && !s->animon) {
@@ -322,11 +359,13 @@ static void zb_dmgsprite(zb_dmglist& l, int16_t n, const ZB_Rect& band) {
         return;
     }
     zb_dmgkeep(l, it, s, sizeof *s);  // its image is taken as unchanged while its pointer is
+    it->same = peer && !s->animon && !peer->inband && peer->sprite == n && peer->len == it->len &&
+               !memcmp(&peer->r, &r, sizeof r) && !memcmp(zb_dmgprev->bytes + peer->off, s, sizeof *s);
 }
 
 // The frame's list, in the composition's order.
 static void zb_dmgbuild(zb_dmglist& l, uint16_t from, uint16_t to, const ZB_Rect& area) {
-    l.n = 0, l.used = 0, l.full = 0;
+    l.n = 0, l.used = 0, l.animated = 0, l.full = 0;
     for (int w = 0; w < ZB_NWINDOWS; w++) {
         const ZB_Rect& t = zb_truewindow[w];
         zb_dmgwindows[w] = zb_dmgcut(t.x1, t.y1, t.x2, t.y2, zb_dmgwhole);
@@ -370,6 +409,11 @@ static void zb_dmgdiff(const zb_dmglist& old, const zb_dmglist& now) {
     if (ahead > 8) ahead = 8;
     uint32_t i = 0, j = 0;
     while (j < now.n) {
+        if (i == j && now.items[j].same) {  // found at their place as the list was built
+            while (j < now.n && now.items[j].same) j++;
+            i = j;
+            continue;
+        }
         if (now.items[j].inband) {
             j++;
             continue;
@@ -437,8 +481,8 @@ static void zb_dmgfill(const ZB_Rect& r) {
 }
 
 static void zb_dmgcompose(const zb_dmglist& l, const ZB_Rect& within) {
-    for (uint32_t k = 0; k < l.n; k++)
-        if (l.items[k].kind == ZB_DMG_SPRITE) ZB_UpdateSpriteAnim((uint16_t)l.items[k].sprite);
+    for (uint32_t k = 0; l.animated && k < l.n; k++)
+        if (l.items[k].kind == ZB_DMG_SPRITE && l.items[k].changing) ZB_UpdateSpriteAnim((uint16_t)l.items[k].sprite);
     for (int k = 0; k < zb_dmgrow[ZB_DMGROWS]; k++) zb_dmgfill(zb_dmgruns[k]);
     // A still frame has no damage: nothing to draw, nothing to look through.
     for (uint32_t i = 0; zb_dmgrow[ZB_DMGROWS] > 0 && i < l.n; i++) {
@@ -488,10 +532,12 @@ int zb_damagecompose(uint16_t from, uint16_t to, int kept) {
 
     zb_dmglist& now = zb_dmglists[zb_dmgnow];
     const zb_dmglist& old = zb_dmglists[zb_dmgnow ^ 1];
+    int samecontext = zb_dmgvalid && memcmp(&c, &zb_dmglast, sizeof c) == 0;
     zb_dmgunbounded = !zb_backdrop;  // without a backdrop every frame draws over the last
+    zb_dmgprev = samecontext ? &old : nullptr;
     zb_dmgbuild(now, from, to, c.area);
-    int usable = zb_dmgvalid && !zb_dmgunbounded && !now.full && !zb_dmgempty(c.area) &&
-                 memcmp(&c, &zb_dmglast, sizeof c) == 0;
+    zb_dmgprev = nullptr;
+    int usable = samecontext && !zb_dmgunbounded && !now.full && !zb_dmgempty(c.area);
     ZB_Rect within = c.area;
     if (usable) {
         memset(zb_dmgtiles, 0, sizeof zb_dmgtiles);
