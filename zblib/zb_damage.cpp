@@ -25,7 +25,7 @@ struct zb_dmgitem {
     uint8_t window;     // the clip window it is drawn in
     uint8_t layer;
     uint8_t inband;     // a sprite left to the kept band
-    uint8_t same;       // the same as the last frame's item at the same place
+    uint8_t still;      // as the last frame's item at its place: the same, or both left to the band
     int16_t sprite;
     uint32_t off, len;  // the bytes of its record in the list's store (sprites, texts)
     uint64_t key[3];    // a vector object's record, packed
@@ -38,6 +38,7 @@ struct zb_dmglist {
     uint8_t* bytes;
     uint32_t used, room;
     uint32_t animated;  // sprites whose animations move on as they are drawn
+    uint32_t still;     // items still as the last frame's at their place
     uint8_t full;       // an allocation failed: the list is incomplete
 };
 
@@ -135,14 +136,13 @@ static int64_t zb_dmgrunsin(const ZB_Rect& within) {
         zb_dmgrow[t] = (uint16_t)n;
         if (t < within.y1 >> 3 || t > within.y2 >> 3) zb_dmgtiles[t] = 0;
         uint32_t m = zb_dmgtiles[t] &= cols;
-        for (int c = 0; c < 32 && m >> c; c++) {
-            if (!(m >> c & 1u)) continue;
-            int e = c;
-            while (e < 31 && (m >> (e + 1) & 1u)) e++;
+        while (m) {  // each run: its first tile, then the first clear one after it
+            int c = __builtin_ctz(m);
+            int e = c + __builtin_ctzll(~((uint64_t)m >> c)) - 1;
+            m &= ~zb_dmgbits(c, e);
             ZB_Rect r = zb_dmgcut(8 * c, 8 * t, 8 * e + 7, 8 * t + 7, within);
             zb_dmgruns[n++] = r;
             area += zb_dmgarea(r);
-            c = e;
         }
     }
     zb_dmgrow[ZB_DMGROWS] = (uint16_t)n;
@@ -232,11 +232,13 @@ static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_v
     // A line, rectangle or gradient packed as the one at its place last frame keeps its
     // rectangle, whichever record it is drawn from (lists are made again every frame).
     // A circle's rectangle is cheap, and also tells whether it can be bounded.
-    const zb_dmgitem* peer = o->type <= 2 ? zb_dmgpeer(l, ZB_DMG_VECT) : nullptr;
-    if (peer && !memcmp(peer->key, key, sizeof key)) {
+    const zb_dmgitem* peer = zb_dmgpeer(l, ZB_DMG_VECT);
+    int packed = peer && !memcmp(peer->key, key, sizeof key);
+    if (packed && o->type <= 2) {
         zb_dmgitem* it = zb_dmgnew(l, ZB_DMG_VECT, peer->r);
         if (!it) return;
-        it->layer = layer, it->window = w, it->what = o, it->same = 1;
+        it->layer = layer, it->window = w, it->what = o, it->still = 1;
+        l.still++;
         memcpy(it->key, key, sizeof key);
         return;
     }
@@ -259,7 +261,7 @@ static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_v
             r = zb_dmgcut(line.x1, line.y1, line.x2, line.y2, win);
             break;
         }
-        case 1: r = zb_dmgcut(L, T, R, B, win); break;
+        case 1:
         case 2: r = zb_dmgcut(L, T, R, B, win); break;
         case 3: {
             // The poles and the fill's columns are held to the buffer, not the window:
@@ -278,6 +280,8 @@ static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_v
     it->window = w;
     it->what = o;
     memcpy(it->key, key, sizeof key);
+    it->still = packed && !memcmp(&peer->r, &r, sizeof r);
+    l.still += it->still;
 }
 
 static void zb_dmgtext(zb_dmglist& l, const ZB_Text* st, uint8_t layer) {
@@ -329,7 +333,9 @@ static void zb_dmglayer(zb_dmglist& l, uint8_t b, const ZB_Rect& area) {
     uint8_t w = bg.window;
     if (bg.type == 0 || bg.type == 1 || bg.type == 3) zb_dmgpicture(l, bg, b);
     if (bg.type == 2 && ZB_TextSlot[b]) {
-        for (int i = 0; i < ZB_NTEXTSLOTS; i++) zb_dmgtext(l, &ZB_TextSlot[b][i], b);
+        const ZB_Text* slots = ZB_TextSlot[b];
+        for (int i = 0; i < ZB_NTEXTSLOTS; i++)
+            if (slots[i].count > 0) zb_dmgtext(l, &slots[i], b);  // most slots are empty
         w = ZB_TextSlot[b][ZB_NTEXTSLOTS - 1].window;  // the objects are drawn in the last slot's
     }
     zb_dmglastwindow = w;
@@ -356,16 +362,19 @@ static void zb_dmgsprite(zb_dmglist& l, int16_t n, const ZB_Rect& band) {
     // composed whole: it is drawn, never compared.
     if (!zb_dmgempty(r) && r.y1 >= band.y1 && r.y2 <= band.y2 && !s->animon) {
         it->inband = 1;
+        it->still = peer && peer->inband;
+        l.still += it->still;
         return;
     }
     zb_dmgkeep(l, it, s, sizeof *s);  // its image is taken as unchanged while its pointer is
-    it->same = peer && !s->animon && !peer->inband && peer->sprite == n && peer->len == it->len &&
-               !memcmp(&peer->r, &r, sizeof r) && !memcmp(zb_dmgprev->bytes + peer->off, s, sizeof *s);
+    it->still = peer && !s->animon && !peer->inband && peer->sprite == n && peer->len == it->len &&
+                !memcmp(&peer->r, &r, sizeof r) && !memcmp(zb_dmgprev->bytes + peer->off, s, sizeof *s);
+    l.still += it->still;
 }
 
 // The frame's list, in the composition's order.
 static void zb_dmgbuild(zb_dmglist& l, uint16_t from, uint16_t to, const ZB_Rect& area) {
-    l.n = 0, l.used = 0, l.animated = 0, l.full = 0;
+    l.n = 0, l.used = 0, l.animated = 0, l.still = 0, l.full = 0;
     for (int w = 0; w < ZB_NWINDOWS; w++) {
         const ZB_Rect& t = zb_truewindow[w];
         zb_dmgwindows[w] = zb_dmgcut(t.x1, t.y1, t.x2, t.y2, zb_dmgwhole);
@@ -405,12 +414,13 @@ static int zb_dmgsame(const zb_dmglist& la, const zb_dmgitem& a, const zb_dmglis
 // lengths differ, a look-ahead as far as the difference (at most 8) finds the items
 // that stayed when others were added or removed before them.
 static void zb_dmgdiff(const zb_dmglist& old, const zb_dmglist& now) {
+    if (now.still == now.n && old.n == now.n) return;  // every item as it was, at its place
     uint32_t ahead = old.n > now.n ? old.n - now.n : now.n - old.n;
     if (ahead > 8) ahead = 8;
     uint32_t i = 0, j = 0;
     while (j < now.n) {
-        if (i == j && now.items[j].same) {  // found at their place as the list was built
-            while (j < now.n && now.items[j].same) j++;
+        if (i == j && now.items[j].still) {  // found at their place as the list was built
+            while (j < now.n && now.items[j].still) j++;
             i = j;
             continue;
         }
@@ -466,16 +476,19 @@ static void zb_dmgdraw(const zb_dmgitem& it) {
     }
 }
 
-// The backdrop of r: an odd first pixel alone, then four pixels a store.
+// The backdrop of r: odd first pixels alone, then sixteen pixels (two tiles' rows) at a
+// time, then four, then single ones.
 static void zb_dmgfill(const ZB_Rect& r) {
     uint16_t color = zb_bgcolor;
     uint32_t pair = color | (uint32_t)color << 16;
-    uint64_t quad = pair | (uint64_t)pair << 32;
+    uint64_t quad[4];
+    quad[0] = quad[1] = quad[2] = quad[3] = pair | (uint64_t)pair << 32;
     for (int32_t y = r.y1; y <= r.y2; y++) {
         uint16_t* row = zb_buffer + y * ZB_WIDTH;
         int32_t x = r.x1, e = r.x2 + 1;
         for (; x < e && (x & 3); x++) row[x] = color;
-        for (; x + 4 <= e; x += 4) memcpy(row + x, &quad, sizeof quad);
+        for (; x + 16 <= e; x += 16) memcpy(row + x, quad, sizeof quad);
+        for (; x + 4 <= e; x += 4) memcpy(row + x, quad, sizeof quad[0]);
         for (; x < e; x++) row[x] = color;
     }
 }
