@@ -105,6 +105,7 @@ TEST_F(Damage, ChangedRectanglesGiveTheWholeComposition) {
         {"a sprite slides under a translucent one of another priority",
          [](int k) { zb_sprites[1]->y = (int16_t)(58 + 2 * k); }},
         {"the translucent sprite moves over the other", [](int k) { zb_sprites[2]->x = (int16_t)(66 + k); }},
+        {"a translucent sprite fades where it stands", [](int k) { zb_sprites[2]->alpha = (int16_t)(20 - 3 * k); }},
         {"the sprites swap priorities", [](int k) { zb_sprites[1]->prio = (int16_t)(k % 2 ? 3 : 0); }},
         {"a sprite is hidden and shown", [](int k) { zb_sprites[1]->visible = (uint8_t)(k % 2); }},
         {"a line moves by a pixel", [](int k) { Object(0)->x2 = 100 + k % 2; }},
@@ -175,6 +176,16 @@ TEST_F(Damage, UnboundedChangesComposeWhole) {
         {"no backdrop", [](int k) { zb_backdrop = (uint8_t)(k < 3 ? 0 : 1); }},
         {"the backdrop colour changes", [](int k) { zb_bgcolor = (uint16_t)(0x0841 + k); }},
         {"a window changes", [](int k) { ZB_SetWindowLimits(1, 0, 0, 239, (int16_t)(271 - k)); }},
+        // A frame with new windows lists its objects afresh: a line that came while the
+        // window cut it has its whole rectangle once the window no longer does.
+        {"a window stops cutting a line, which then moves away", [](int k) {
+             if (k == 0) {
+                 ZB_SetWindowLimits(1, 0, 0, 239, 120);
+                 ZB_VectoAddLine(3, 200, 60, 201, 200, 0xF800, 32);
+             }
+             if (k == 2) ZB_SetWindowLimits(1, 0, 0, 239, 271);
+             if (k >= 4) ZB_VectoChgLine(Object(4), 180 - 20 * k, 60, 181 - 20 * k, 200, 0xF800, 32);
+         }},
         {"most of the area changes", [](int k) {
              ZB_VectoAddRectangle(3, 0, 0, 239, 250, 0, 0xF81F, (uint16_t)(0x1234 + k), 32);
          }},

@@ -103,6 +103,11 @@ TEST_F(KeptBand, ComposedWhenAnythingReachingTheBandChanged) {
         {"a button moves", [] { zb_sprites[2]->x += 1; }},
         {"a button's image changes", [] { ZB_SetSpriteImage(3, Test_Image(0x4444, 30, 20)); }},
         {"a button is hidden", [] { zb_sprites[3]->visible = 0; }},
+        {"a button appears", [] { ZB_CreateSprite(4, Test_Image(0x5555, 16, 16), 16, 16, 200, 296); }},
+        {"two buttons trade places", [] {
+             zb_sprites[2]->x = 120;
+             zb_sprites[3]->x = 40;
+         }},
         {"a button turns translucent", [] { zb_sprites[3]->alpha = 16; }},
         {"a world sprite moves onto the band's edge", [] { zb_sprites[1]->y = kTop; }},
         {"a line ends in the band", [] { ZB_VectoAddLine(3, 100, 200, 180, kTop, 0xF800, 32); }},

@@ -3,16 +3,26 @@
 //
 // Composition is separable by rows when no sprite or layer straddles the band's top
 // edge: the band's pixels are then the backdrop and the sprites lying wholly inside it.
-// A signature of those sprites (their records, draw order, windows, colours, the range
-// of priorities) tells whether composing the band again would give the same pixels.
-// Sprite images are taken as unchanged while their pointers are.
+// A copy of what decides them (those sprites' records in draw order, the windows, the
+// colours, the range of priorities), compared with the last frame's, tells whether
+// composing the band again would give the same pixels. Sprite images are taken as
+// unchanged while their pointers are.
+#include <cstdlib>
 #include <cstring>
 
 #include "ZBlib.h"
 
 static ZB_Rect zb_band = {0, 1, 0, 0};  // y1 > y2: no band
-static uint8_t zb_bandvalid = 0;        // the buffer's band holds what zb_bandsig describes
-static uint64_t zb_bandsig = 0;
+static uint8_t zb_bandvalid = 0;        // the buffer's band holds what the last copy describes
+
+// The bytes that decide the band's pixels: this frame's and the last one's.
+struct zb_bandcopy {
+    uint8_t* bytes;
+    uint32_t used, room;
+    uint8_t full;  // an allocation failed: the copy is incomplete
+};
+static zb_bandcopy zb_bandcopies[2];
+static uint8_t zb_bandnow = 0;
 
 void ZB_SetKeptBand(int16_t y1, int16_t y2) {
     zb_band = {0, y1, ZB_WIDTH - 1, y2};
@@ -21,18 +31,23 @@ void ZB_SetKeptBand(int16_t y1, int16_t y2) {
 
 void zb_bandforget() { zb_bandvalid = 0; }
 
-// A 64-bit signature of raw bytes, eight at a time (each word multiplied in and mixed).
-static void zb_bandhash(uint64_t* h, const void* data, size_t n) {
-    const uint8_t* p = (const uint8_t*)data;
-    uint64_t v = *h;
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t w;
-        memcpy(&w, p, 8);
-        v = (v ^ w) * 0x9E3779B97F4A7C15ull;
-        v ^= v >> 29;
+static __attribute__((noinline)) int zb_bandgrow(zb_bandcopy& c, uint32_t n) {
+    uint32_t room = c.room ? c.room : 4096;
+    while (room < c.used + n) room *= 2;
+    uint8_t* bytes = (uint8_t*)realloc(c.bytes, room);
+    if (!bytes) {
+        c.full = 1;
+        return 0;
     }
-    for (; n > 0; n--, p++) v = (v ^ *p) * 0x100000001B3ull;
-    *h = v;
+    c.bytes = bytes, c.room = room;
+    return 1;
+}
+
+// Appends n bytes to the copy.
+static inline void zb_bandkeep(zb_bandcopy& c, const void* data, uint32_t n) {
+    if (c.used + n > c.room && !zb_bandgrow(c, n)) return;
+    memcpy(c.bytes + c.used, data, n);
+    c.used += n;
 }
 
 int16_t zb_bandtop() { return zb_band.y1; }
@@ -44,12 +59,12 @@ int16_t zb_bandbottom() { return zb_band.y2; }
 int zb_bandholds(const ZB_SpriteObject* s) { return s->y - (s->h >> 1) >= zb_band.y1; }
 
 // Rows a sprite may write: top .. top + h - 1 (its clip rectangle only narrows them).
-static int zb_bandsprite(const ZB_SpriteObject* s, uint64_t* h, int16_t n) {
+static int zb_bandsprite(const ZB_SpriteObject* s, zb_bandcopy& c, int16_t n) {
     int32_t top = s->y - (s->h >> 1);
     if (top + s->h - 1 < zb_band.y1) return 1;  // wholly above the band
     if (top < zb_band.y1 || s->animon) return 0;  // straddles it, or changes as it is drawn
-    zb_bandhash(h, &n, sizeof n);
-    zb_bandhash(h, s, sizeof *s);
+    zb_bandkeep(c, &n, sizeof n);
+    zb_bandkeep(c, s, sizeof *s);
     return 1;
 }
 
@@ -141,26 +156,28 @@ int zb_bandcheck(uint16_t from, uint16_t to) {
         zb_bandvalid = 0;
         return 0;
     }
-    uint64_t h = 0xCBF29CE484222325ull;
-    zb_bandhash(&h, &from, sizeof from);
-    zb_bandhash(&h, &to, sizeof to);
-    zb_bandhash(&h, &zb_bgcolor, sizeof zb_bgcolor);
-    zb_bandhash(&h, &zb_transpcolor, sizeof zb_transpcolor);
-    zb_bandhash(&h, zb_window, sizeof zb_window);
+    zb_bandcopy& c = zb_bandcopies[zb_bandnow];
+    const zb_bandcopy& last = zb_bandcopies[zb_bandnow ^ 1];
+    c.used = 0, c.full = 0;
+    zb_bandkeep(c, &from, sizeof from);
+    zb_bandkeep(c, &to, sizeof to);
+    zb_bandkeep(c, &zb_bgcolor, sizeof zb_bgcolor);
+    zb_bandkeep(c, &zb_transpcolor, sizeof zb_transpcolor);
+    zb_bandkeep(c, zb_window, sizeof zb_window);
     int safe = !faded;
     // Only the priorities that have members draw anything (the fade is seen above).
     int32_t high = to < prio_high ? to : prio_high, low = from > prio_low ? from : prio_low;
     for (int32_t p = high; safe && p >= low; --p) {
         for (uint8_t b = prio_nbg[p]; safe && b != 255; b = prio_nextbg[b]) safe = zb_bandlayer(b);
         for (int16_t n = prio_nsprite[p]; safe && n != -1; n = prio_nextsprite[n])
-            safe = zb_bandsprite(zb_sprites[n], &h, n);
+            safe = zb_bandsprite(zb_sprites[n], c, n);
     }
-    if (!safe) {
+    if (!safe || c.full) {
         zb_bandvalid = 0;
         return 0;
     }
-    int kept = zb_bandvalid && h == zb_bandsig;
-    zb_bandsig = h;
+    int kept = zb_bandvalid && c.used == last.used && memcmp(c.bytes, last.bytes, c.used) == 0;
+    zb_bandnow ^= 1;
     zb_bandvalid = 1;
     return kept;
 }

@@ -25,6 +25,7 @@ struct zb_dmgitem {
     uint8_t window;     // the clip window it is drawn in
     uint8_t layer;
     uint8_t inband;     // a sprite left to the kept band
+    uint8_t still;      // as the last frame's item at its place: the same, or both left to the band
     int16_t sprite;
     uint32_t off, len;  // the bytes of its record in the list's store (sprites, texts)
     uint64_t key[3];    // a vector object's record, packed
@@ -36,7 +37,9 @@ struct zb_dmglist {
     uint32_t n, cap;
     uint8_t* bytes;
     uint32_t used, room;
-    uint8_t full;  // an allocation failed: the list is incomplete
+    uint32_t animated;  // sprites whose animations move on as they are drawn
+    uint32_t still;     // items still as the last frame's at their place
+    uint8_t full;       // an allocation failed: the list is incomplete
 };
 
 // Everything besides the items that shapes the picture.
@@ -133,14 +136,13 @@ static int64_t zb_dmgrunsin(const ZB_Rect& within) {
         zb_dmgrow[t] = (uint16_t)n;
         if (t < within.y1 >> 3 || t > within.y2 >> 3) zb_dmgtiles[t] = 0;
         uint32_t m = zb_dmgtiles[t] &= cols;
-        for (int c = 0; c < 32 && m >> c; c++) {
-            if (!(m >> c & 1u)) continue;
-            int e = c;
-            while (e < 31 && (m >> (e + 1) & 1u)) e++;
+        while (m) {  // each run: its first tile, then the first clear one after it
+            int c = __builtin_ctz(m);
+            int e = c + __builtin_ctzll(~((uint64_t)m >> c)) - 1;
+            m &= ~zb_dmgbits(c, e);
             ZB_Rect r = zb_dmgcut(8 * c, 8 * t, 8 * e + 7, 8 * t + 7, within);
             zb_dmgruns[n++] = r;
             area += zb_dmgarea(r);
-            c = e;
         }
     }
     zb_dmgrow[ZB_DMGROWS] = (uint16_t)n;
@@ -151,18 +153,22 @@ static int64_t zb_dmgrunsin(const ZB_Rect& within) {
 // The list of a frame
 // ---------------------------------------------------------------------------------
 
-static zb_dmgitem* zb_dmgnew(zb_dmglist& l, uint8_t kind, const ZB_Rect& r) {
-    if (l.n == l.cap) {
-        uint32_t cap = l.cap ? 2 * l.cap : 1024;
-        zb_dmgitem* items = (zb_dmgitem*)realloc(l.items, cap * sizeof *items);
-        if (!items) {
-            l.full = 1;
-            return nullptr;
-        }
-        l.items = items, l.cap = cap;
+// Room for more items; 0 when an allocation failed (the list is then incomplete).
+static __attribute__((noinline)) int zb_dmggrow(zb_dmglist& l) {
+    uint32_t cap = l.cap ? 2 * l.cap : 1024;
+    zb_dmgitem* items = (zb_dmgitem*)realloc(l.items, cap * sizeof *items);
+    if (!items) {
+        l.full = 1;
+        return 0;
     }
+    l.items = items, l.cap = cap;
+    return 1;
+}
+
+static inline zb_dmgitem* zb_dmgnew(zb_dmglist& l, uint8_t kind, const ZB_Rect& r) {
+    if (l.n == l.cap && !zb_dmggrow(l)) return nullptr;
     zb_dmgitem* it = &l.items[l.n++];
-    *it = {r, kind, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0}, nullptr};
+    *it = {r, kind, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0}, nullptr};
     return it;
 }
 
@@ -190,10 +196,52 @@ static ZB_Rect zb_dmgwindows[ZB_NWINDOWS];
 
 static const ZB_Rect& zb_dmgwindow(uint8_t w) { return zb_dmgwindows[w & (ZB_NWINDOWS - 1)]; }
 
+// The last frame's list when it was built in the same context (refresh rectangle,
+// windows, colours, drawer): equal records then give equal rectangles. Null otherwise.
+static const zb_dmglist* zb_dmgprev = nullptr;
+
+// The last frame's item at the place the next item of l takes, if of the same kind.
+// Most frames list the same things in the same order, so looking there alone finds
+// nearly every item that stayed, and it lends its rectangle.
+static const zb_dmgitem* zb_dmgpeer(const zb_dmglist& l, uint8_t kind) {
+    if (!zb_dmgprev || l.n >= zb_dmgprev->n) return nullptr;
+    const zb_dmgitem* p = &zb_dmgprev->items[l.n];
+    return p->kind == kind && !p->changing ? p : nullptr;
+}
+
+// A vector object's record, packed: what decides its pixels besides its layer's.
+static void zb_dmgvectkey(const zb_vectObject* o, uint32_t a, uint8_t w, uint64_t key[3]) {
+    key[0] = (uint32_t)o->x1 | (uint64_t)(uint32_t)o->y1 << 32;
+    key[1] = (uint32_t)o->x2 | (uint64_t)(uint32_t)o->y2 << 32;
+    // A line is drawn at full colour in color2 alone; its other fields are not set
+    // when it is made and keep what the record's last use left.
+    if (o->type == 0)
+        key[2] = (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
+    else
+        key[2] = o->type | (uint64_t)a << 8 | (uint64_t)o->size << 16 | (uint64_t)o->color1 << 24 |
+                 (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
+}
+
 static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_vectObject* o, uint8_t w,
                        const ZB_Rect& area) {
     uint32_t a = ((uint32_t)(bg.alpha * o->alpha) * 2048u) >> 16;  // as zb_drawvect
     if (a == 0) return;
+    if (o->type == 2 && a != 32) return;  // a gradient is never translucent
+    uint64_t key[3];
+    zb_dmgvectkey(o, a, w, key);
+    // A line, rectangle or gradient packed as the one at its place last frame keeps its
+    // rectangle, whichever record it is drawn from (lists are made again every frame).
+    // A circle's rectangle is cheap, and also tells whether it can be bounded.
+    const zb_dmgitem* peer = zb_dmgpeer(l, ZB_DMG_VECT);
+    int packed = peer && !memcmp(peer->key, key, sizeof key);
+    if (packed && o->type <= 2) {
+        zb_dmgitem* it = zb_dmgnew(l, ZB_DMG_VECT, peer->r);
+        if (!it) return;
+        it->layer = layer, it->window = w, it->what = o, it->still = 1;
+        l.still++;
+        memcpy(it->key, key, sizeof key);
+        return;
+    }
     const ZB_Rect& win = zb_dmgwindow(w);
     ZB_Rect r;
     int64_t L = zb_dmgmin(o->x1, o->x2), R = zb_dmgmax(o->x1, o->x2);
@@ -213,11 +261,8 @@ static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_v
             r = zb_dmgcut(line.x1, line.y1, line.x2, line.y2, win);
             break;
         }
-        case 1: r = zb_dmgcut(L, T, R, B, win); break;
-        case 2:
-            if (a != 32) return;  // a gradient is never translucent
-            r = zb_dmgcut(L, T, R, B, win);
-            break;
+        case 1:
+        case 2: r = zb_dmgcut(L, T, R, B, win); break;
         case 3: {
             // The poles and the fill's columns are held to the buffer, not the window:
             // a circle is bounded only while the whole of it lies in the refresh area.
@@ -234,15 +279,9 @@ static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_v
     it->layer = layer;
     it->window = w;
     it->what = o;
-    it->key[0] = (uint32_t)o->x1 | (uint64_t)(uint32_t)o->y1 << 32;
-    it->key[1] = (uint32_t)o->x2 | (uint64_t)(uint32_t)o->y2 << 32;
-    // A line is drawn at full colour in color2 alone; its other fields are not set
-    // when it is made and keep what the record's last use left.
-    if (o->type == 0)
-        it->key[2] = (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
-    else
-        it->key[2] = o->type | (uint64_t)a << 8 | (uint64_t)o->size << 16 | (uint64_t)o->color1 << 24 |
-                     (uint64_t)o->color2 << 40 | (uint64_t)w << 56;
+    memcpy(it->key, key, sizeof key);
+    it->still = packed && !memcmp(&peer->r, &r, sizeof r);
+    l.still += it->still;
 }
 
 static void zb_dmgtext(zb_dmglist& l, const ZB_Text* st, uint8_t layer) {
@@ -294,7 +333,9 @@ static void zb_dmglayer(zb_dmglist& l, uint8_t b, const ZB_Rect& area) {
     uint8_t w = bg.window;
     if (bg.type == 0 || bg.type == 1 || bg.type == 3) zb_dmgpicture(l, bg, b);
     if (bg.type == 2 && ZB_TextSlot[b]) {
-        for (int i = 0; i < ZB_NTEXTSLOTS; i++) zb_dmgtext(l, &ZB_TextSlot[b][i], b);
+        const ZB_Text* slots = ZB_TextSlot[b];
+        for (int i = 0; i < ZB_NTEXTSLOTS; i++)
+            if (slots[i].count > 0) zb_dmgtext(l, &slots[i], b);  // most slots are empty
         w = ZB_TextSlot[b][ZB_NTEXTSLOTS - 1].window;  // the objects are drawn in the last slot's
     }
     zb_dmglastwindow = w;
@@ -310,23 +351,30 @@ static void zb_dmgsprite(zb_dmglist& l, int16_t n, const ZB_Rect& band) {
     const ZB_SpriteObject* s = zb_sprites[n];
     int32_t left = s->x - (s->w >> 1), top = s->y - (s->h >> 1);
     ZB_Rect r = zb_dmgcut(left, top, (int64_t)left + s->w - 1, (int64_t)top + s->h - 1, zb_dmgwindow(s->window));
+    const zb_dmgitem* peer = zb_dmgpeer(l, ZB_DMG_SPRITE);
     zb_dmgitem* it = zb_dmgnew(l, ZB_DMG_SPRITE, r);
     zb_dmglastwindow = s->window;
     if (!it) return;
     it->sprite = n;
     it->changing = s->animon;
+    l.animated += s->animon != 0;
     // One that draws in the band's rows only is left to the band, which is kept or
     // composed whole: it is drawn, never compared.
     if (!zb_dmgempty(r) && r.y1 >= band.y1 && r.y2 <= band.y2 && !s->animon) {
         it->inband = 1;
+        it->still = peer && peer->inband;
+        l.still += it->still;
         return;
     }
     zb_dmgkeep(l, it, s, sizeof *s);  // its image is taken as unchanged while its pointer is
+    it->still = peer && !s->animon && !peer->inband && peer->sprite == n && peer->len == it->len &&
+                !memcmp(&peer->r, &r, sizeof r) && !memcmp(zb_dmgprev->bytes + peer->off, s, sizeof *s);
+    l.still += it->still;
 }
 
 // The frame's list, in the composition's order.
 static void zb_dmgbuild(zb_dmglist& l, uint16_t from, uint16_t to, const ZB_Rect& area) {
-    l.n = 0, l.used = 0, l.full = 0;
+    l.n = 0, l.used = 0, l.animated = 0, l.still = 0, l.full = 0;
     for (int w = 0; w < ZB_NWINDOWS; w++) {
         const ZB_Rect& t = zb_truewindow[w];
         zb_dmgwindows[w] = zb_dmgcut(t.x1, t.y1, t.x2, t.y2, zb_dmgwhole);
@@ -366,10 +414,16 @@ static int zb_dmgsame(const zb_dmglist& la, const zb_dmgitem& a, const zb_dmglis
 // lengths differ, a look-ahead as far as the difference (at most 8) finds the items
 // that stayed when others were added or removed before them.
 static void zb_dmgdiff(const zb_dmglist& old, const zb_dmglist& now) {
+    if (now.still == now.n && old.n == now.n) return;  // every item as it was, at its place
     uint32_t ahead = old.n > now.n ? old.n - now.n : now.n - old.n;
     if (ahead > 8) ahead = 8;
     uint32_t i = 0, j = 0;
     while (j < now.n) {
+        if (i == j && now.items[j].still) {  // found at their place as the list was built
+            while (j < now.n && now.items[j].still) j++;
+            i = j;
+            continue;
+        }
         if (now.items[j].inband) {
             j++;
             continue;
@@ -422,23 +476,26 @@ static void zb_dmgdraw(const zb_dmgitem& it) {
     }
 }
 
-// The backdrop of r: an odd first pixel alone, then four pixels a store.
+// The backdrop of r: odd first pixels alone, then sixteen pixels (two tiles' rows) at a
+// time, then four, then single ones.
 static void zb_dmgfill(const ZB_Rect& r) {
     uint16_t color = zb_bgcolor;
     uint32_t pair = color | (uint32_t)color << 16;
-    uint64_t quad = pair | (uint64_t)pair << 32;
+    uint64_t quad[4];
+    quad[0] = quad[1] = quad[2] = quad[3] = pair | (uint64_t)pair << 32;
     for (int32_t y = r.y1; y <= r.y2; y++) {
         uint16_t* row = zb_buffer + y * ZB_WIDTH;
         int32_t x = r.x1, e = r.x2 + 1;
         for (; x < e && (x & 3); x++) row[x] = color;
-        for (; x + 4 <= e; x += 4) memcpy(row + x, &quad, sizeof quad);
+        for (; x + 16 <= e; x += 16) memcpy(row + x, quad, sizeof quad);
+        for (; x + 4 <= e; x += 4) memcpy(row + x, quad, sizeof quad[0]);
         for (; x < e; x++) row[x] = color;
     }
 }
 
 static void zb_dmgcompose(const zb_dmglist& l, const ZB_Rect& within) {
-    for (uint32_t k = 0; k < l.n; k++)
-        if (l.items[k].kind == ZB_DMG_SPRITE) ZB_UpdateSpriteAnim((uint16_t)l.items[k].sprite);
+    for (uint32_t k = 0; l.animated && k < l.n; k++)
+        if (l.items[k].kind == ZB_DMG_SPRITE && l.items[k].changing) ZB_UpdateSpriteAnim((uint16_t)l.items[k].sprite);
     for (int k = 0; k < zb_dmgrow[ZB_DMGROWS]; k++) zb_dmgfill(zb_dmgruns[k]);
     // A still frame has no damage: nothing to draw, nothing to look through.
     for (uint32_t i = 0; zb_dmgrow[ZB_DMGROWS] > 0 && i < l.n; i++) {
@@ -488,10 +545,12 @@ int zb_damagecompose(uint16_t from, uint16_t to, int kept) {
 
     zb_dmglist& now = zb_dmglists[zb_dmgnow];
     const zb_dmglist& old = zb_dmglists[zb_dmgnow ^ 1];
+    int samecontext = zb_dmgvalid && memcmp(&c, &zb_dmglast, sizeof c) == 0;
     zb_dmgunbounded = !zb_backdrop;  // without a backdrop every frame draws over the last
+    zb_dmgprev = samecontext ? &old : nullptr;
     zb_dmgbuild(now, from, to, c.area);
-    int usable = zb_dmgvalid && !zb_dmgunbounded && !now.full && !zb_dmgempty(c.area) &&
-                 memcmp(&c, &zb_dmglast, sizeof c) == 0;
+    zb_dmgprev = nullptr;
+    int usable = samecontext && !zb_dmgunbounded && !now.full && !zb_dmgempty(c.area);
     ZB_Rect within = c.area;
     if (usable) {
         memset(zb_dmgtiles, 0, sizeof zb_dmgtiles);
