@@ -134,70 +134,131 @@ void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color)
     if (meets == 2) zb_plainline<true>(x1, y1, x2, y2, color);
 }
 
+// The colour in the spread form ZB_Blend works in (green in the high half), taken
+// once per line; zb_spreadblend is ZB_Blend's arithmetic on it, so the same bits.
+static inline uint32_t zb_spread(uint16_t c) { return (c | (uint32_t)c << 16) & 0x07E0F81Fu; }
+
+static inline uint16_t zb_spreadblend(uint16_t d, uint32_t S, uint32_t w) {
+    uint32_t D = zb_spread(d);
+    uint32_t R = (D + ((w * (S - D)) >> 5)) & 0x07E0F81Fu;
+    return (uint16_t)(R | R >> 16);
+}
+
 // Wu's line with a 16-bit error accumulator whose top 5 bits weigh each pixel pair.
 // Single pixels get weight alpha; a pair at intensity W gets (32 - W) and (W + 1),
-// both scaled by alpha / 32. With alpha 32 every single pixel is the exact colour.
-template <bool Test>
+// both scaled by alpha / 32. With alpha 32 (Full) every single pixel is the exact
+// colour and the pair's weights need no scaling. The pixels are reached by stepping a
+// pointer; (x, y) is kept only for Test, each pixel tested against the limit.
+// No pixel is written twice, and only single pixels are the exact colour.
+template <bool Test, bool Full>
 static void zb_wuline(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
+    const uint32_t S = zb_spread(color);
     zb_vectwin l = zb_vectlimit();
-    auto put = [&](int32_t x, int32_t y, int32_t w) {
+    auto put = [&](uint16_t* p, int32_t x, int32_t y, uint32_t w) {
         if (Test && !zb_vectmay(l, x, y)) return;
-        uint16_t* p = zb_vectrow(y) + x;
-        *p = w == 32 ? color : ZB_Blend(*p, color, (uint32_t)w);
+        *p = zb_spreadblend(*p, S, w);
     };
-    put(xs, ys, alpha);
+    auto single = [&](uint16_t* p, int32_t x, int32_t y) {
+        if (!Full) return put(p, x, y, (uint32_t)alpha);
+        if (!Test || zb_vectmay(l, x, y)) *p = color;  // weight 32 blends to the colour itself
+    };
     int32_t dx = xe - xs;
     int32_t xdir = dx >= 0 ? 1 : -1;
     dx = dx >= 0 ? dx : -dx;
     int32_t dy = ye - ys;
+    uint16_t* p = zb_vectrow(ys) + xs;
 
     if (dy == 0 || dx == 0 || dx == dy) {  // horizontal, vertical, diagonal: no blending
+        if (Full && !Test && dy == 0) return zb_vectspan(zb_vectrow(ys), xs < xe ? xs : xe, (xs < xe ? xe : xs) + 1, color);
         int32_t n = dx > dy ? dx : dy;
         int32_t sx = dy == 0 || dx == dy ? xdir : 0;
         int32_t sy = dy == 0 ? 0 : 1;
-        for (int32_t k = 1; k <= n; k++) put(xs + k * sx, ys + k * sy, alpha);
+        for (int32_t k = 0; k <= n; k++, p += sy * ZB_WIDTH + sx) single(p, xs + k * sx, ys + k * sy);
         return;
     }
+    auto weights = [&](int32_t W, uint32_t* w1, uint32_t* w2) {
+        *w1 = Full ? (uint32_t)(32 - W) : (uint32_t)(((32 - W) * alpha) >> 5);
+        *w2 = Full ? (uint32_t)(W + 1) : (uint32_t)((alpha * (W + 1)) >> 5);
+    };
+    single(p, xs, ys);
     uint16_t err = 0;
-    if (dy > dx) {
+    uint32_t w1, w2;
+    if (dy > dx) {  // a row a step, the pair side by side
         uint16_t adj = (uint16_t)(((uint32_t)dx << 16) / (uint32_t)dy);
         int32_t x = xs;
         for (int32_t y = ys + 1; y < ye; y++) {
+            p += ZB_WIDTH;
             uint16_t t = (uint16_t)(err + adj);
-            if (t <= err) x += xdir;
+            if (t <= err) x += xdir, p += xdir;
             err = t;
-            int32_t W = err >> 11;
-            put(x, y, ((32 - W) * alpha) >> 5);
-            put(x + xdir, y, (alpha * (W + 1)) >> 5);
+            weights(err >> 11, &w1, &w2);
+            put(p, x, y, w1);
+            put(p + xdir, x + xdir, y, w2);
         }
-    } else {
+    } else {  // a column a step, the pair one above the other
         uint16_t adj = (uint16_t)(((uint32_t)dy << 16) / (uint32_t)dx);
         int32_t x = xs, y = ys;
         for (int32_t k = 0; k < dx - 1; k++) {
-            x += xdir;
+            x += xdir, p += xdir;
             uint16_t t = (uint16_t)(err + adj);
-            if (t <= err) y += 1;
+            if (t <= err) y += 1, p += ZB_WIDTH;
             err = t;
-            int32_t W = err >> 11;
-            put(x, y, ((32 - W) * alpha) >> 5);
-            put(x, y + 1, (alpha * (W + 1)) >> 5);
+            weights(err >> 11, &w1, &w2);
+            put(p, x, y, w1);
+            put(p + ZB_WIDTH, x, y + 1, w2);
         }
     }
-    put(xe, ye, alpha);
+    single(zb_vectrow(ye) + xe, xe, ye);
 }
 
 // A line that meets the limit in part is the rare case: kept out of line, so that the
 // common one stays as lean as it was.
 static __attribute__((noinline)) void zb_wulinetested(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color,
                                                       int32_t alpha) {
-    zb_wuline<true>(xs, ys, xe, ye, color, alpha);
+    if (alpha == 32) return zb_wuline<true, true>(xs, ys, xe, ye, color, alpha);
+    zb_wuline<true, false>(xs, ys, xe, ye, color, alpha);
+}
+
+zb_linepass zb_linepassbegin() {
+    zb_linepass p;
+    p.win = zb_vectwindow();
+    p.cols = p.win.right > p.win.left ? (uint32_t)(p.win.right - p.win.left) : 0;
+    p.rows = p.win.bottom > p.win.top ? (uint32_t)(p.win.bottom - p.win.top) : 0;
+    p.limited = zb_vectlimited();
+    return p;
+}
+
+// Whether a point lies where the clip leaves it as it is: columns left .. right - 1,
+// rows top .. bottom - 1. One unsigned compare an axis, whatever the coordinates.
+static inline bool zb_passinside(const zb_linepass& p, int32_t x, int32_t y) {
+    return (uint32_t)x - (uint32_t)p.win.left < p.cols && (uint32_t)y - (uint32_t)p.win.top < p.rows;
+}
+
+// The anti-aliased line of a pass: ordered top first, both ends inside the window
+// taken without the clip, the limit tested only when the composition has one.
+template <bool Full>
+static inline void zb_passwu(const zb_linepass& pass, int32_t xs, int32_t ys, int32_t xe, int32_t ye,
+                             uint16_t color, int32_t alpha) {
+    if (ye < ys) {
+        int32_t tx = xs, ty = ys;
+        xs = xe, ys = ye;
+        xe = tx, ye = ty;
+    }
+    bool inside = zb_passinside(pass, xs, ys) && zb_passinside(pass, xe, ye);
+    if (!inside && !AjustLineLimits(&xs, &ys, &xe, &ye)) return;
+    int meets = pass.limited ? zb_linemeets(xs, ys, xe, ye) : 1;
+    if (meets == 1) zb_wuline<false, Full>(xs, ys, xe, ye, color, alpha);
+    if (meets == 2) zb_wulinetested(xs, ys, xe, ye, color, alpha);
+}
+
+void zb_passwuline(const zb_linepass& pass, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
+    zb_passwu<true>(pass, x1, y1, x2, y2, color, 32);
 }
 
 void DrawWuLineAlpha(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
-    if (!zb_orderclip(xs, ys, xe, ye)) return;
-    int meets = zb_linemeets(xs, ys, xe, ye);
-    if (meets == 1) zb_wuline<false>(xs, ys, xe, ye, color, alpha);
-    if (meets == 2) zb_wulinetested(xs, ys, xe, ye, color, alpha);
+    zb_linepass pass = zb_linepassbegin();
+    if (alpha == 32) return zb_passwu<true>(pass, xs, ys, xe, ye, color, alpha);
+    zb_passwu<false>(pass, xs, ys, xe, ye, color, alpha);
 }
 
 void DrawWuLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
