@@ -144,71 +144,99 @@ static inline uint16_t zb_spreadblend(uint16_t d, uint32_t S, uint32_t w) {
     return (uint16_t)(R | R >> 16);
 }
 
-// Wu's line with a 16-bit error accumulator whose top 5 bits weigh each pixel pair.
-// Single pixels get weight alpha; a pair at intensity W gets (32 - W) and (W + 1),
-// both scaled by alpha / 32. With alpha 32 (Full) every single pixel is the exact
-// colour and the pair's weights need no scaling. The pixels are reached by stepping a
-// pointer; (x, y) is kept only for Test, each pixel tested against the limit.
-// No pixel is written twice, and only single pixels are the exact colour.
+// The pixels of Wu's line: one (x, y) at a time, each tested against the limit for
+// Test. With alpha 32 (Full) the weights need no scaling, and weight 32 blends to the
+// colour itself.
 template <bool Test, bool Full>
-static void zb_wuline(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
-    const uint32_t S = zb_spread(color);
-    zb_vectwin l = zb_vectlimit();
-    auto put = [&](uint16_t* p, int32_t x, int32_t y, uint32_t w) {
-        if (Test && !zb_vectmay(l, x, y)) return;
-        *p = zb_spreadblend(*p, S, w);
-    };
-    auto single = [&](uint16_t* p, int32_t x, int32_t y) {
+struct zb_wupen {
+    uint32_t S;
+    uint16_t color;
+    int32_t alpha;
+    zb_vectwin l;
+
+    zb_wupen(uint16_t c, int32_t a) : S(zb_spread(c)), color(c), alpha(a), l(zb_vectlimit()) {}
+    bool may(int32_t x, int32_t y) const { return !Test || zb_vectmay(l, x, y); }
+    void put(uint16_t* p, int32_t x, int32_t y, uint32_t w) const {
+        if (may(x, y)) *p = zb_spreadblend(*p, S, w);
+    }
+    void single(uint16_t* p, int32_t x, int32_t y) const {
         if (!Full) return put(p, x, y, (uint32_t)alpha);
-        if (!Test || zb_vectmay(l, x, y)) *p = color;  // weight 32 blends to the colour itself
-    };
+        if (may(x, y)) *p = color;
+    }
+    // The pair at intensity W: (32 - W) and (W + 1), scaled by alpha / 32.
+    uint32_t near(int32_t W) const { return Full ? (uint32_t)(32 - W) : (uint32_t)(((32 - W) * alpha) >> 5); }
+    uint32_t far(int32_t W) const { return Full ? (uint32_t)(W + 1) : (uint32_t)((alpha * (W + 1)) >> 5); }
+};
+
+// Wu's line with a 16-bit error accumulator whose top 5 bits weigh each pixel pair,
+// between ends that are single pixels at weight alpha; ordered top first, dx and dy
+// both non-zero and unequal. The pixels are reached by stepping a pointer. No pixel
+// is written twice. Out of line: the straight lines below need none of its registers.
+template <bool Test, bool Full>
+static __attribute__((noinline)) void zb_wupairs(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color,
+                                                 int32_t alpha) {
+    const zb_wupen<Test, Full> pen(color, alpha);
     int32_t dx = xe - xs;
     int32_t xdir = dx >= 0 ? 1 : -1;
     dx = dx >= 0 ? dx : -dx;
     int32_t dy = ye - ys;
     uint16_t* p = zb_vectrow(ys) + xs;
-
-    if (dy == 0 || dx == 0 || dx == dy) {  // horizontal, vertical, diagonal: no blending
-        if (Full && !Test && dy == 0) return zb_vectspan(zb_vectrow(ys), xs < xe ? xs : xe, (xs < xe ? xe : xs) + 1, color);
-        int32_t n = dx > dy ? dx : dy;
-        int32_t sx = dy == 0 || dx == dy ? xdir : 0;
-        int32_t sy = dy == 0 ? 0 : 1;
-        for (int32_t k = 0; k <= n; k++, p += sy * ZB_WIDTH + sx) single(p, xs + k * sx, ys + k * sy);
-        return;
-    }
-    auto weights = [&](int32_t W, uint32_t* w1, uint32_t* w2) {
-        *w1 = Full ? (uint32_t)(32 - W) : (uint32_t)(((32 - W) * alpha) >> 5);
-        *w2 = Full ? (uint32_t)(W + 1) : (uint32_t)((alpha * (W + 1)) >> 5);
-    };
-    single(p, xs, ys);
-    uint16_t err = 0;
-    uint32_t w1, w2;
+    pen.single(p, xs, ys);
+    // The error keeps 16 bits; the minor axis steps when adding the step carries out
+    // of them. The step is 1 .. 65535 (the minor axis is shorter and the major one at
+    // most a buffer's side), so a carry is exactly the error wrapping to no more than before.
+    uint32_t err = 0;
     if (dy > dx) {  // a row a step, the pair side by side
-        uint16_t adj = (uint16_t)(((uint32_t)dx << 16) / (uint32_t)dy);
+        uint32_t adj = ((uint32_t)dx << 16) / (uint32_t)dy;
         int32_t x = xs;
         for (int32_t y = ys + 1; y < ye; y++) {
             p += ZB_WIDTH;
-            uint16_t t = (uint16_t)(err + adj);
-            if (t <= err) x += xdir, p += xdir;
-            err = t;
-            weights(err >> 11, &w1, &w2);
-            put(p, x, y, w1);
-            put(p + xdir, x + xdir, y, w2);
+            err += adj;
+            if (err > 0xFFFFu) x += xdir, p += xdir;
+            err &= 0xFFFFu;
+            pen.put(p, x, y, pen.near((int32_t)(err >> 11)));
+            pen.put(p + xdir, x + xdir, y, pen.far((int32_t)(err >> 11)));
         }
     } else {  // a column a step, the pair one above the other
-        uint16_t adj = (uint16_t)(((uint32_t)dy << 16) / (uint32_t)dx);
+        uint32_t adj = ((uint32_t)dy << 16) / (uint32_t)dx;
         int32_t x = xs, y = ys;
         for (int32_t k = 0; k < dx - 1; k++) {
             x += xdir, p += xdir;
-            uint16_t t = (uint16_t)(err + adj);
-            if (t <= err) y += 1, p += ZB_WIDTH;
-            err = t;
-            weights(err >> 11, &w1, &w2);
-            put(p, x, y, w1);
-            put(p + ZB_WIDTH, x, y + 1, w2);
+            err += adj;
+            if (err > 0xFFFFu) y += 1, p += ZB_WIDTH;
+            err &= 0xFFFFu;
+            pen.put(p, x, y, pen.near((int32_t)(err >> 11)));
+            pen.put(p + ZB_WIDTH, x, y + 1, pen.far((int32_t)(err >> 11)));
         }
     }
-    single(zb_vectrow(ye) + xe, xe, ye);
+    pen.single(zb_vectrow(ye) + xe, xe, ye);
+}
+
+// The anti-aliased line between clipped ends, top first. Horizontal, vertical and
+// diagonal lines are not blended: every pixel a single one (at alpha 32 a store of the
+// colour, a row as a span).
+template <bool Test, bool Full>
+static inline void zb_wuline(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
+    int32_t dx = xe - xs;
+    int32_t xdir = dx >= 0 ? 1 : -1;
+    dx = dx >= 0 ? dx : -dx;
+    int32_t dy = ye - ys;
+    if (dy != 0 && dx != 0 && dx != dy) return zb_wupairs<Test, Full>(xs, ys, xe, ye, color, alpha);
+
+    uint16_t* p = zb_vectrow(ys) + xs;
+    int32_t n = dx > dy ? dx : dy;
+    int32_t sx = dy == 0 || dx == dy ? xdir : 0;
+    int32_t sy = dy == 0 ? 0 : 1;
+    int32_t step = sy * ZB_WIDTH + sx;
+    if (Full && !Test) {
+        if (dy == 0) return zb_vectspan(p - xs, xs < xe ? xs : xe, (xs < xe ? xe : xs) + 1, color);
+        uint16_t* last = p + n * step;  // two rows a turn, then the last one if left
+        for (; p < last; p += 2 * step) p[0] = color, p[step] = color;
+        if (p == last) *p = color;
+        return;
+    }
+    const zb_wupen<Test, Full> pen(color, alpha);
+    for (int32_t k = 0; k <= n; k++, p += step) pen.single(p, xs + k * sx, ys + k * sy);
 }
 
 // A line that meets the limit in part is the rare case: kept out of line, so that the
@@ -234,8 +262,20 @@ static inline bool zb_passinside(const zb_linepass& p, int32_t x, int32_t y) {
     return (uint32_t)x - (uint32_t)p.win.left < p.cols && (uint32_t)y - (uint32_t)p.win.top < p.rows;
 }
 
-// The anti-aliased line of a pass: ordered top first, both ends inside the window
-// taken without the clip, the limit tested only when the composition has one.
+// The ordered line (top first) that the quick test did not settle: the clip, then the
+// composition's limit.
+static __attribute__((noinline)) void zb_wulineclipped(int32_t xs, int32_t ys, int32_t xe, int32_t ye,
+                                                       uint16_t color, int32_t alpha, bool inside) {
+    if (!inside && !AjustLineLimits(&xs, &ys, &xe, &ye)) return;
+    int meets = zb_linemeets(xs, ys, xe, ye);
+    if (meets == 2) return zb_wulinetested(xs, ys, xe, ye, color, alpha);
+    if (meets != 1) return;
+    if (alpha == 32) return zb_wuline<false, true>(xs, ys, xe, ye, color, alpha);
+    zb_wuline<false, false>(xs, ys, xe, ye, color, alpha);
+}
+
+// The anti-aliased line of a pass: ordered top first; with both ends inside the window
+// and no limit, drawn straight away.
 template <bool Full>
 static inline void zb_passwu(const zb_linepass& pass, int32_t xs, int32_t ys, int32_t xe, int32_t ye,
                              uint16_t color, int32_t alpha) {
@@ -245,10 +285,8 @@ static inline void zb_passwu(const zb_linepass& pass, int32_t xs, int32_t ys, in
         xe = tx, ye = ty;
     }
     bool inside = zb_passinside(pass, xs, ys) && zb_passinside(pass, xe, ye);
-    if (!inside && !AjustLineLimits(&xs, &ys, &xe, &ye)) return;
-    int meets = pass.limited ? zb_linemeets(xs, ys, xe, ye) : 1;
-    if (meets == 1) zb_wuline<false, Full>(xs, ys, xe, ye, color, alpha);
-    if (meets == 2) zb_wulinetested(xs, ys, xe, ye, color, alpha);
+    if (__builtin_expect(inside && !pass.limited, 1)) return zb_wuline<false, Full>(xs, ys, xe, ye, color, alpha);
+    zb_wulineclipped(xs, ys, xe, ye, color, alpha, inside);
 }
 
 void zb_passwuline(const zb_linepass& pass, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color) {
