@@ -135,31 +135,30 @@ void zb_vectline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color)
 }
 
 // The colour in the spread form ZB_Blend works in (green in the high half), taken
-// once per line; zb_spreadblend is ZB_Blend's arithmetic on it, so the same bits.
+// once per line; the pen below blends with ZB_Blend's arithmetic on it, so the same bits.
 static inline uint32_t zb_spread(uint16_t c) { return (c | (uint32_t)c << 16) & 0x07E0F81Fu; }
-
-static inline uint16_t zb_spreadblend(uint16_t d, uint32_t S, uint32_t w) {
-    uint32_t D = zb_spread(d);
-    uint32_t R = (D + ((w * (S - D)) >> 5)) & 0x07E0F81Fu;
-    return (uint16_t)(R | R >> 16);
-}
 
 // The pixels of Wu's line: one (x, y) at a time, each tested against the limit for
 // Test. With alpha 32 (Full) the weights need no scaling, and weight 32 blends to the
-// colour itself.
+// colour itself. A line mostly crosses one background colour: the spread form of the
+// last one blended, and its distance to the colour, are kept for the next pixel.
 template <bool Test, bool Full>
 struct zb_wupen {
     uint32_t S;
     uint16_t color;
     int32_t alpha;
     zb_vectwin l;
+    uint32_t last = 0x10000u, D = 0, X = 0;  // no pixel is 0x10000
 
     zb_wupen(uint16_t c, int32_t a) : S(zb_spread(c)), color(c), alpha(a), l(zb_vectlimit()) {}
     bool may(int32_t x, int32_t y) const { return !Test || zb_vectmay(l, x, y); }
-    void put(uint16_t* p, int32_t x, int32_t y, uint32_t w) const {
-        if (may(x, y)) *p = zb_spreadblend(*p, S, w);
+    void put(uint16_t* p, int32_t x, int32_t y, uint32_t w) {
+        if (!may(x, y)) return;
+        if (*p != last) last = *p, D = zb_spread(*p), X = S - D;
+        uint32_t R = (D + ((w * X) >> 5)) & 0x07E0F81Fu;  // ZB_Blend's
+        *p = (uint16_t)(R | R >> 16);
     }
-    void single(uint16_t* p, int32_t x, int32_t y) const {
+    void single(uint16_t* p, int32_t x, int32_t y) {
         if (!Full) return put(p, x, y, (uint32_t)alpha);
         if (may(x, y)) *p = color;
     }
@@ -175,7 +174,7 @@ struct zb_wupen {
 template <bool Test, bool Full>
 static __attribute__((noinline)) void zb_wupairs(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color,
                                                  int32_t alpha) {
-    const zb_wupen<Test, Full> pen(color, alpha);
+    zb_wupen<Test, Full> pen(color, alpha);
     int32_t dx = xe - xs;
     int32_t xdir = dx >= 0 ? 1 : -1;
     dx = dx >= 0 ? dx : -dx;
@@ -235,7 +234,7 @@ static inline void zb_wuline(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uin
         if (p == last) *p = color;
         return;
     }
-    const zb_wupen<Test, Full> pen(color, alpha);
+    zb_wupen<Test, Full> pen(color, alpha);
     for (int32_t k = 0; k <= n; k++, p += step) pen.single(p, xs + k * sx, ys + k * sy);
 }
 
