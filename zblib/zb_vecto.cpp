@@ -184,8 +184,7 @@ void ZB_VectoDelete(zb_vectObject* o) {
 }
 
 static inline void zb_drawone(const ZB_Bg& bg, const zb_vectObject* o, const zb_linepass& pass) {
-    // floor(layer alpha * object alpha / 32) for values in 0..32
-    uint32_t a = ((uint32_t)(bg.alpha * o->alpha) * 2048u) >> 16;
+    uint32_t a = zb_vectalpha(bg, o);
     if (a == 0) return;
     switch (o->type) {
         case 0:  // lines are drawn at full colour whatever their opacity
@@ -218,5 +217,12 @@ void zb_drawvect(const ZB_Bg& bg, const zb_vectObject* o) {
 void zb_DoVect(uint8_t layer) {
     const ZB_Bg& bg = zb_bg[layer];
     zb_linepass pass = zb_linepassbegin();
-    for (const zb_vectObject* o = bg.vecto; o; o = o->next) zb_drawone(bg, o, pass);
+    for (const zb_vectObject* o = bg.vecto; o;) {
+        if (o->type == 0) {  // outlines come as runs of lines: a run at a time
+            o = zb_passlines(pass, bg, o);
+            continue;
+        }
+        zb_drawone(bg, o, pass);
+        o = o->next;
+    }
 }

@@ -292,6 +292,19 @@ void zb_passwuline(const zb_linepass& pass, int32_t x1, int32_t y1, int32_t x2, 
     zb_passwu<true>(pass, x1, y1, x2, y2, color, 32);
 }
 
+const zb_vectObject* zb_passlines(const zb_linepass& given, const ZB_Bg& bg, const zb_vectObject* o) {
+    const zb_linepass pass = given;  // a copy of its own stays in registers across the calls
+    for (; o && o->type == 0; o = o->next) {
+        if (zb_vectalpha(bg, o) == 0) continue;
+        if (!zb_usewulines) {  // lines are drawn at full colour whatever their opacity
+            zb_vectline(o->x1, o->y1, o->x2, o->y2, o->color2);
+            continue;
+        }
+        zb_passwu<true>(pass, o->x1, o->y1, o->x2, o->y2, o->color2, 32);
+    }
+    return o;
+}
+
 void DrawWuLineAlpha(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
     zb_linepass pass = zb_linepassbegin();
     if (alpha == 32) return zb_passwu<true>(pass, xs, ys, xe, ye, color, alpha);
