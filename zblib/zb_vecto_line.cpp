@@ -223,17 +223,18 @@ static inline void zb_wuline(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uin
     if (dy != 0 && dx != 0 && dx != dy) return zb_wupairs<Test, Full>(xs, ys, xe, ye, color, alpha);
 
     uint16_t* p = zb_vectrow(ys) + xs;
-    int32_t n = dx > dy ? dx : dy;
-    int32_t sx = dy == 0 || dx == dy ? xdir : 0;
-    int32_t sy = dy == 0 ? 0 : 1;
-    int32_t step = sy * ZB_WIDTH + sx;
     if (Full && !Test) {
         if (dy == 0) return zb_vectspan(p - xs, xs < xe ? xs : xe, (xs < xe ? xe : xs) + 1, color);
-        uint16_t* last = p + n * step;  // two rows a turn, then the last one if left
+        int32_t step = dx == 0 ? ZB_WIDTH : ZB_WIDTH + xdir;
+        uint16_t* last = p + dy * step;  // two rows a turn, then the last one if left
         for (; p < last; p += 2 * step) p[0] = color, p[step] = color;
         if (p == last) *p = color;
         return;
     }
+    int32_t n = dx > dy ? dx : dy;
+    int32_t sx = dy == 0 || dx == dy ? xdir : 0;
+    int32_t sy = dy == 0 ? 0 : 1;
+    int32_t step = sy * ZB_WIDTH + sx;
     zb_wupen<Test, Full> pen(color, alpha);
     for (int32_t k = 0; k <= n; k++, p += step) pen.single(p, xs + k * sx, ys + k * sy);
 }
@@ -294,13 +295,13 @@ void zb_passwuline(const zb_linepass& pass, int32_t x1, int32_t y1, int32_t x2, 
 
 const zb_vectObject* zb_passlines(const zb_linepass& given, const ZB_Bg& bg, const zb_vectObject* o) {
     const zb_linepass pass = given;  // a copy of its own stays in registers across the calls
+    bool wu = zb_usewulines;
     for (; o && o->type == 0; o = o->next) {
         if (zb_vectalpha(bg, o) == 0) continue;
-        if (!zb_usewulines) {  // lines are drawn at full colour whatever their opacity
+        if (__builtin_expect(wu, 1))  // lines are drawn at full colour whatever their opacity
+            zb_passwu<true>(pass, o->x1, o->y1, o->x2, o->y2, o->color2, 32);
+        else
             zb_vectline(o->x1, o->y1, o->x2, o->y2, o->color2);
-            continue;
-        }
-        zb_passwu<true>(pass, o->x1, o->y1, o->x2, o->y2, o->color2, 32);
     }
     return o;
 }
