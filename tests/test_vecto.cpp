@@ -316,6 +316,8 @@ TEST_F(Vecto, WuLinesMatchTheReferenceDrawer) {
         {9, 9, 10, 9},    {9, 9, 9, 10},     {0, 0, 239, 319},   {-5, 100, 300, 120}, {100, -50, 120, 400},
         {238, 10, 239, 40}, {0, 319, 239, 318}, {-10, -10, -1, 50}, {20, 30, 100, 30},  {19, 29, 99, 199},
         {20, 200, 100, 30}, {100, 40, 101, 199}, {-3000000, 5, 3000000, 9}, {50, -70000, 52, 70000},
+        // Slopes of a third: the error reaches 0xFFFF exactly, one step before it wraps.
+        {50, 50, 80, 60},  {50, 50, 60, 80},
     };
     const ZB_Rect windows[] = {{0, 0, 239, 319}, {20, 30, 100, 200}, {-40, -40, 400, 400}};
     const ZB_Rect whole = {0, 0, ZB_WIDTH - 1, ZB_MAXHEIGHT - 1};
