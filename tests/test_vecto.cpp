@@ -280,7 +280,8 @@ void ReferenceWuLine(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t co
     int32_t dx = std::abs(xe - xs), xdir = xe >= xs ? 1 : -1, dy = ye - ys;
     put(xs, ys, alpha);
     if (dx == 0 || dy == 0 || dx == dy) {
-        for (int32_t k = 1; k <= std::max(dx, dy); k++) put(xs + k * (dy == 0 || dx == dy ? xdir : 0), ys + k * (dy != 0), alpha);
+        int32_t sx = dy == 0 || dx == dy ? xdir : 0, sy = dy != 0;
+        for (int32_t k = 1; k <= std::max(dx, dy); k++) put(xs + k * sx, ys + k * sy, alpha);
         return;
     }
     uint32_t err = 0;  // 16 bits; the minor axis steps when it wraps
