@@ -266,6 +266,98 @@ TEST_F(Vecto, WuLineAlphaScalesEveryPixel) {
     EXPECT_EQ(Changed().size(), 29u);
 }
 
+// The anti-aliased line drawn the plain way: every pixel placed by its coordinates,
+// tested against the limit and the mask, and blended with ZB_Blend.
+void ReferenceWuLine(int32_t xs, int32_t ys, int32_t xe, int32_t ye, uint16_t color, int32_t alpha) {
+    if (ye < ys) std::swap(xs, xe), std::swap(ys, ye);
+    if (!AjustLineLimits(&xs, &ys, &xe, &ye)) return;
+    auto put = [&](int32_t x, int32_t y, int32_t w) {
+        const ZB_Rect& l = zb_drawlimit;
+        if (x < l.x1 || x > l.x2 || y < l.y1 || y > l.y2) return;
+        if (zb_drawmask && !(zb_drawmask[y >> 3] >> (x >> 3) & 1u)) return;
+        Put(x, y, ZB_Blend(At(x, y), color, (uint32_t)w));
+    };
+    int32_t dx = std::abs(xe - xs), xdir = xe >= xs ? 1 : -1, dy = ye - ys;
+    put(xs, ys, alpha);
+    if (dx == 0 || dy == 0 || dx == dy) {
+        int32_t sx = dy == 0 || dx == dy ? xdir : 0, sy = dy != 0;
+        for (int32_t k = 1; k <= std::max(dx, dy); k++) put(xs + k * sx, ys + k * sy, alpha);
+        return;
+    }
+    uint32_t err = 0;  // 16 bits; the minor axis steps when it wraps
+    int32_t major = std::max(dx, dy), adj = (int32_t)(((uint32_t)std::min(dx, dy) << 16) / (uint32_t)major);
+    int32_t x = xs, y = ys;
+    for (int32_t k = 1; k < major; k++) {
+        bool wraps = err + adj > 0xFFFF;
+        err = (err + adj) & 0xFFFF;
+        int32_t W = (int32_t)(err >> 11);
+        if (dy > dx) {
+            y++, x += wraps ? xdir : 0;
+            put(x, y, ((32 - W) * alpha) >> 5), put(x + xdir, y, (alpha * (W + 1)) >> 5);
+        } else {
+            x += xdir, y += wraps;
+            put(x, y, ((32 - W) * alpha) >> 5), put(x, y + 1, (alpha * (W + 1)) >> 5);
+        }
+    }
+    put(xe, ye, alpha);
+}
+
+// A background whose every pixel differs from its neighbours, so any wrong weight shows.
+void Pattern() {
+    for (int i = 0; i < ZB_WIDTH * ZB_MAXHEIGHT; i++) zb_truebuffer[i] = (uint16_t)(i * 40503u >> 3);
+}
+
+// Each line drawn on its own, in both directions, and through a layer's pass (at full
+// opacity), against the reference: inside the window, across and along its edges,
+// far outside it, under a limit that cuts it and under a mask.
+TEST_F(Vecto, WuLinesMatchTheReferenceDrawer) {
+    const int32_t lines[][4] = {
+        {3, 4, 40, 17},   {10, 10, 17, 60},  {5, 5, 30, 30},     {30, 5, 5, 30},     {2, 7, 50, 7},
+        {60, 3, 60, 90},  {9, 9, 9, 9},      {9, 9, 11, 10},     {9, 9, 10, 11},     {9, 9, 10, 10},
+        {9, 9, 10, 9},    {9, 9, 9, 10},     {0, 0, 239, 319},   {-5, 100, 300, 120}, {100, -50, 120, 400},
+        {238, 10, 239, 40}, {0, 319, 239, 318}, {-10, -10, -1, 50}, {20, 30, 100, 30},  {19, 29, 99, 199},
+        {20, 200, 100, 30}, {100, 40, 101, 199}, {-3000000, 5, 3000000, 9}, {50, -70000, 52, 70000},
+        // Slopes of a third: the error reaches 0xFFFF exactly, one step before it wraps.
+        {50, 50, 80, 60},  {50, 50, 60, 80},
+    };
+    const ZB_Rect windows[] = {{0, 0, 239, 319}, {20, 30, 100, 200}, {-40, -40, 400, 400}};
+    const ZB_Rect whole = {0, 0, ZB_WIDTH - 1, ZB_MAXHEIGHT - 1};
+    const ZB_Rect limits[] = {whole, {8, 12, 70, 150}};
+    uint32_t mask[ZB_MAXHEIGHT / 8];
+    for (int r = 0; r < ZB_MAXHEIGHT / 8; r++) mask[r] = 0x5A5A5A5Au >> (r % 3);
+    const int32_t alphas[] = {32, 31, 16, 5};
+    ZB_LoadVectoBg(3);
+    for (const ZB_Rect& w : windows)
+        for (int limited = 0; limited < 3; limited++)
+            for (const auto& l : lines)
+                for (int32_t alpha : alphas)
+                    for (int reversed = 0; reversed < 2; reversed++) {
+                        SetWindow(w.x1, w.y1, w.x2, w.y2);
+                        zb_drawlimit = limited == 1 ? limits[1] : whole;
+                        zb_drawmask = limited == 2 ? mask : nullptr;
+                        int32_t x1 = l[0], y1 = l[1], x2 = l[2], y2 = l[3];
+                        if (reversed) std::swap(x1, x2), std::swap(y1, y2);
+                        Pattern();
+                        ReferenceWuLine(x1, y1, x2, y2, kRed | 0x07E0, alpha);
+                        std::vector<uint16_t> expected = Snapshot();
+                        Pattern();
+                        DrawWuLineAlpha(x1, y1, x2, y2, kRed | 0x07E0, alpha);
+                        EXPECT_TRUE(Snapshot() == expected) << "line " << x1 << "," << y1 << " " << x2 << ","
+                                                            << y2 << " alpha " << alpha << " window " << w.x1
+                                                            << "," << w.y1 << " limited " << limited;
+                        if (alpha != 32) continue;
+                        ZB_ResetVecto(3);
+                        ZB_VectoAddLine(3, x1, y1, x2, y2, kRed | 0x07E0, 32);
+                        Pattern();
+                        zb_DoVect(3);
+                        EXPECT_TRUE(Snapshot() == expected) << "layer line " << x1 << "," << y1 << " " << x2 << ","
+                                                            << y2 << " window " << w.x1 << "," << w.y1
+                                                            << " limited " << limited;
+                    }
+    zb_drawlimit = whole;
+    zb_drawmask = nullptr;
+}
+
 // ---------------------------------------------------------------------------------
 // Rectangles
 // ---------------------------------------------------------------------------------

@@ -201,14 +201,13 @@ void ZB_VectoDelete(zb_vectObject* o) {
     zb_vectogive(o);
 }
 
-static inline void zb_drawone(const ZB_Bg& bg, const zb_vectObject* o) {
-    // floor(layer alpha * object alpha / 32) for values in 0..32
-    uint32_t a = ((uint32_t)(bg.alpha * o->alpha) * 2048u) >> 16;
+static inline void zb_drawone(const ZB_Bg& bg, const zb_vectObject* o, const zb_linepass& pass) {
+    uint32_t a = zb_vectalpha(bg, o);
     if (a == 0) return;
     switch (o->type) {
         case 0:  // lines are drawn at full colour whatever their opacity
             if (zb_usewulines)
-                DrawWuLine(o->x1, o->y1, o->x2, o->y2, o->color2);
+                zb_passwuline(pass, o->x1, o->y1, o->x2, o->y2, o->color2);
             else
                 zb_vectline(o->x1, o->y1, o->x2, o->y2, o->color2);
             break;
@@ -226,9 +225,22 @@ static inline void zb_drawone(const ZB_Bg& bg, const zb_vectObject* o) {
     }
 }
 
-void zb_drawvect(const ZB_Bg& bg, const zb_vectObject* o) { zb_drawone(bg, o); }
+void zb_drawvect(const ZB_Bg& bg, const zb_vectObject* o) {
+    zb_linepass pass = {};
+    if (o->type == 0) pass = zb_linepassbegin();  // only a line reads it
+    zb_drawone(bg, o, pass);
+}
 
+// The window and the limit stay as they are for the whole list: the lines take them once.
 void zb_DoVect(uint8_t layer) {
     const ZB_Bg& bg = zb_bg[layer];
-    for (const zb_vectObject* o = bg.vecto; o; o = o->next) zb_drawone(bg, o);
+    zb_linepass pass = zb_linepassbegin();
+    for (const zb_vectObject* o = bg.vecto; o;) {
+        if (o->type == 0) {  // outlines come as runs of lines: a run at a time
+            o = zb_passlines(pass, bg, o);
+            continue;
+        }
+        zb_drawone(bg, o, pass);
+        o = o->next;
+    }
 }

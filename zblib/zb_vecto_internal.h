@@ -87,3 +87,25 @@ static inline void zb_vectspan(uint16_t* row, int32_t s, int32_t e, uint16_t col
 static inline void zb_vectblendspan(uint16_t* row, int32_t s, int32_t e, uint16_t color, uint32_t a) {
     for (int32_t x = s; x < e; x++) row[x] = ZB_Blend(row[x], color, a);
 }
+
+// What the anti-aliased lines of one pass over a layer share, taken once before the
+// pass (no drawer changes it): the clip window, the spans of columns and rows whose
+// points the clip leaves as they are, and whether the composition limits the drawers.
+struct zb_linepass {
+    zb_vectwin win;
+    uint32_t cols, rows;
+    bool limited;
+};
+
+zb_linepass zb_linepassbegin();
+// DrawWuLine with the pass's window and limit.
+void zb_passwuline(const zb_linepass& pass, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t color);
+// The run of lines that starts at o, each drawn as zb_DoVect draws one; returns the
+// object after the run.
+const zb_vectObject* zb_passlines(const zb_linepass& pass, const ZB_Bg& bg, const zb_vectObject* o);
+
+// The opacity an object of the layer is drawn at: floor(layer alpha * object alpha /
+// 32) for values in 0..32; 0 draws nothing.
+static inline uint32_t zb_vectalpha(const ZB_Bg& bg, const zb_vectObject* o) {
+    return ((uint32_t)(bg.alpha * o->alpha) * 2048u) >> 16;
+}
