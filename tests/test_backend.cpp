@@ -11,9 +11,9 @@
 namespace {
 
 const int32_t kW = 8, kH = 6;
-// Wider than a few words and not a whole number of them, so that the compares by
-// words meet their ends inside a row.
-const int32_t kRow = 21;
+// Wider than two runs of 32 pixels and not a whole number of words, so that the
+// compares by words and by runs meet their ends inside a row.
+const int32_t kRow = 75;
 
 struct Changes {
     std::vector<uint16_t> shown = std::vector<uint16_t>(kRow * kH, 0x1234);
@@ -52,6 +52,9 @@ TEST(BackendUpdateArea, CopiesTheDifferingPixelsAndGivesTheirBoundingBox) {
         {"inside and outside", {{0, 0}, {3, 2}}, {1, 1, 7, 5}, true, {3, 2, 4, 3}},
         {"on the area's edges", {{1, 1}, {6, 4}}, {1, 1, 7, 5}, true, {1, 1, 7, 5}},
         {"an area off the words' bounds", {{3, 1}, {18, 4}, {2, 2}, {19, 3}}, {3, 1, 19, 5}, true, {3, 1, 19, 5}},
+        {"in a later run only", {{40, 2}}, all, true, {40, 2, 41, 3}},
+        {"across runs, off their bounds", {{5, 0}, {69, 5}, {37, 3}, {4, 1}, {70, 2}}, {5, 0, 70, 6}, true,
+         {5, 0, 70, 6}},
     };
     const struct {
         const char* port;

@@ -64,18 +64,37 @@ bool UpdatePixels(uint16_t* was, const uint16_t* now, uint32_t* rgbarow, int32_t
     return changed;
 }
 
-// The same for a row's [from, to), skipping eight equal pixels at a time.
-bool UpdateRow(uint16_t* was, const uint16_t* now, uint32_t* rgbarow, int32_t from, int32_t to, Columns* columns) {
+// True when the `n` words at `a` and `b` are the same.
+template <int n>
+bool SameWords(const uint16_t* a, const uint16_t* b) {
+    uint64_t u[n], v[n], differ = 0;
+    memcpy(u, a, sizeof u);
+    memcpy(v, b, sizeof v);
+    for (int i = 0; i < n; i++) differ |= u[i] ^ v[i];
+    return differ == 0;
+}
+
+// The same for [from, to), skipping eight equal pixels at a time.
+bool UpdateGroups(uint16_t* was, const uint16_t* now, uint32_t* rgbarow, int32_t from, int32_t to, Columns* columns) {
     bool changed = false;
     int32_t x = from;
     for (; x + 8 <= to; x += 8) {
-        uint64_t after[2], before[2];
-        memcpy(after, now + x, sizeof after);
-        memcpy(before, was + x, sizeof before);
-        if (((after[0] ^ before[0]) | (after[1] ^ before[1])) == 0) continue;
+        if (SameWords<2>(now + x, was + x)) continue;
         changed |= UpdatePixels(was, now, rgbarow, x, x + 8, columns);
     }
     return UpdatePixels(was, now, rgbarow, x, to, columns) || changed;
+}
+
+// The same for a row's [from, to): most of a frame is unchanged, so equal runs of 32
+// pixels are skipped with one test each.
+bool UpdateRow(uint16_t* was, const uint16_t* now, uint32_t* rgbarow, int32_t from, int32_t to, Columns* columns) {
+    bool changed = false;
+    int32_t x = from;
+    for (; x + 32 <= to; x += 32) {
+        if (SameWords<8>(now + x, was + x)) continue;
+        changed |= UpdateGroups(was, now, rgbarow, x, x + 32, columns);
+    }
+    return UpdateGroups(was, now, rgbarow, x, to, columns) || changed;
 }
 
 }  // namespace
