@@ -49,21 +49,6 @@ struct Columns {
     int32_t left, right;
 };
 
-// Copies and converts the pixels of [from, to) that differ, widening the columns to
-// them; true when any did.
-bool UpdatePixels(uint16_t* was, const uint16_t* now, uint32_t* rgbarow, int32_t from, int32_t to, Columns* columns) {
-    bool changed = false;
-    for (int32_t x = from; x < to; x++) {
-        if (now[x] == was[x]) continue;
-        was[x] = now[x];
-        rgbarow[x] = Convert(now[x]);
-        if (columns->left > x) columns->left = x;
-        if (columns->right < x + 1) columns->right = x + 1;
-        changed = true;
-    }
-    return changed;
-}
-
 // True when the `n` words at `a` and `b` are the same.
 template <int n>
 bool SameWords(const uint16_t* a, const uint16_t* b) {
@@ -74,15 +59,34 @@ bool SameWords(const uint16_t* a, const uint16_t* b) {
     return differ == 0;
 }
 
-// The same for [from, to), skipping eight equal pixels at a time.
+// Copies and converts the `n` pixels at `x`, some of which differ, widening the
+// columns to those that do; which ones is looked at only where that could widen them.
+void UpdateGroup(uint16_t* was, const uint16_t* now, uint32_t* rgbarow, int32_t x, int32_t n, Columns* columns) {
+    if (x < columns->left || x + n > columns->right) {
+        for (int32_t i = x; i < x + n; i++) {
+            if (now[i] == was[i]) continue;
+            if (columns->left > i) columns->left = i;
+            if (columns->right < i + 1) columns->right = i + 1;
+        }
+    }
+    memcpy(was + x, now + x, (size_t)n * sizeof(uint16_t));
+    for (int32_t i = x; i < x + n; i++) rgbarow[i] = Convert(now[i]);
+}
+
+// The same for [from, to) (at most 32 pixels), by groups of eight; true when any differed.
 bool UpdateGroups(uint16_t* was, const uint16_t* now, uint32_t* rgbarow, int32_t from, int32_t to, Columns* columns) {
     bool changed = false;
     int32_t x = from;
     for (; x + 8 <= to; x += 8) {
         if (SameWords<2>(now + x, was + x)) continue;
-        changed |= UpdatePixels(was, now, rgbarow, x, x + 8, columns);
+        UpdateGroup(was, now, rgbarow, x, 8, columns);
+        changed = true;
     }
-    return UpdatePixels(was, now, rgbarow, x, to, columns) || changed;
+    if (x < to && memcmp(now + x, was + x, (size_t)(to - x) * sizeof(uint16_t)) != 0) {
+        UpdateGroup(was, now, rgbarow, x, to - x, columns);
+        changed = true;
+    }
+    return changed;
 }
 
 // The same for a row's [from, to): most of a frame is unchanged, so equal runs of 32
