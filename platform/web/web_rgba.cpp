@@ -1,9 +1,9 @@
 // The canvas's copy of the picture: RGBA bytes (one little-endian word a pixel) in the
 // program's memory, which the page's ImageData views, so that the page copies nothing
 // itself. It is always the conversion of the core's picture: presenting compares the
-// frame's area with the picture eight pixels at a time, and only the pixels that differ
-// are copied into the picture and converted into the copy, in that one pass (a frame's
-// area is most often the whole screen, most of it unchanged).
+// frame's area with the picture 32 pixels at a time, then eight, and only the groups of
+// eight that differ are copied into the picture and converted into the copy, in that
+// one pass (a frame's area is most often the whole screen, most of it unchanged).
 //
 // RGB565 goes to 8 bits a channel with the top bits repeated into the low ones, as
 // tumble-replay's shots do. Each channel's 8 bits are an OR of parts that come from one
