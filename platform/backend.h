@@ -26,6 +26,12 @@ struct BackendDriver {
     void (*close)();
     // Shows an area of the core's picture, which has just changed there.
     void (*show)(BackendRect area);
+    // Optional: the core's Backend_UpdateArea for a port that keeps its own copy of the
+    // picture (converted for its screen) and updates it in the same pass. It copies the
+    // pixels of `area` in which `source` differs into `picture`, narrows `area` to
+    // their bounding box and returns false, with nothing copied, when none differs,
+    // exactly as Backend_UpdateArea does.
+    bool (*update)(uint16_t* picture, const uint16_t* source, int32_t width, BackendRect* area);
     // Moves the system's waiting input into the queue (Backend_Push); null when the
     // input is pushed as it comes.
     void (*pump)();

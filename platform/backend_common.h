@@ -71,40 +71,51 @@ inline bool Backend_ClipArea(int32_t width, int32_t height, BackendRect* area) {
     return area->left < area->right && area->top < area->bottom;
 }
 
-// Clips `area` to a width x height window and copies it from `source` into `picture`
-// (both `width` pixels a row). False, with nothing copied, when none of it is inside.
-inline bool Backend_CopyArea(uint16_t* picture, const uint16_t* source, int32_t width, int32_t height,
-                             BackendRect* area) {
-    if (!Backend_ClipArea(width, height, area)) return false;
-    for (int32_t y = area->top; y < area->bottom; ++y) {
-        size_t row = (size_t)y * (size_t)width;
-        memcpy(&picture[row + area->left], source + row + area->left,
-               (size_t)(area->right - area->left) * sizeof(uint16_t));
+// The first pixel in [from, to) at which rows `a` and `b` differ, `to` when none;
+// four pixels a word.
+inline int32_t Backend_FirstDiffering(const uint16_t* a, const uint16_t* b, int32_t from, int32_t to) {
+    int32_t x = from;
+    for (uint64_t u, v; x + 4 <= to; x += 4) {
+        memcpy(&u, a + x, sizeof u);
+        memcpy(&v, b + x, sizeof v);
+        if (u != v) break;
     }
-    return true;
+    while (x < to && a[x] == b[x]) ++x;
+    return x;
 }
 
-// Narrows `area` (already clipped) to the bounding box of the pixels in which `source`
-// differs from `shown` (both `width` pixels a row). False when none differs: the
-// window shows that area already.
-inline bool Backend_ChangedArea(const uint16_t* shown, const uint16_t* source, int32_t width, BackendRect* area) {
-    const size_t span = (size_t)(area->right - area->left) * sizeof(uint16_t);
-    auto row = [&](const uint16_t* picture, int32_t y) { return picture + (size_t)y * (size_t)width; };
-    auto same = [&](int32_t y) { return memcmp(row(shown, y) + area->left, row(source, y) + area->left, span) == 0; };
-    int32_t top = area->top, bottom = area->bottom;
-    while (top < bottom && same(top)) ++top;
-    if (top == bottom) return false;
-    while (same(bottom - 1)) --bottom;
-    int32_t left = area->right, right = area->left;
-    for (int32_t y = top; y < bottom; ++y) {
-        const uint16_t *a = row(shown, y), *b = row(source, y);
-        int32_t x = area->left;
-        while (x < left && a[x] == b[x]) ++x;
-        if (x < left) left = x;
-        x = area->right;
-        while (x > right && a[x - 1] == b[x - 1]) --x;
-        if (x > right) right = x;
+// One past the last pixel in [from, to) at which rows `a` and `b` differ, `from` when none.
+inline int32_t Backend_LastDiffering(const uint16_t* a, const uint16_t* b, int32_t from, int32_t to) {
+    int32_t x = to;
+    for (uint64_t u, v; x - 4 >= from; x -= 4) {
+        memcpy(&u, a + x - 4, sizeof u);
+        memcpy(&v, b + x - 4, sizeof v);
+        if (u != v) break;
     }
+    while (x > from && a[x - 1] == b[x - 1]) --x;
+    return x;
+}
+
+// Copies what differs in `area` (already clipped) from `source` into `shown` (both
+// `width` pixels a row) and narrows `area` to the bounding box of those pixels. False,
+// with nothing copied, when none differs: the window shows that area already.
+// A row is compared whole (the C library's memcmp, the fastest compare there is); only
+// a row that differs is searched for the pixels that widen the box, and only beyond the
+// box found so far, and only such a row is copied.
+inline bool Backend_UpdateArea(uint16_t* shown, const uint16_t* source, int32_t width, BackendRect* area) {
+    const size_t span = (size_t)(area->right - area->left) * sizeof(uint16_t);
+    int32_t left = area->right, right = area->left, top = area->bottom, bottom = area->top;
+    for (int32_t y = area->top; y < area->bottom; ++y) {
+        uint16_t* a = shown + (size_t)y * (size_t)width;
+        const uint16_t* b = source + (size_t)y * (size_t)width;
+        if (memcmp(a + area->left, b + area->left, span) == 0) continue;
+        left = Backend_FirstDiffering(a, b, area->left, left);
+        right = Backend_LastDiffering(a, b, right, area->right);
+        if (top > y) top = y;
+        bottom = y + 1;
+        memcpy(a + left, b + left, (size_t)(right - left) * sizeof(uint16_t));
+    }
+    if (top >= bottom) return false;
     *area = {left, top, right, bottom};
     return true;
 }

@@ -8,6 +8,7 @@
 // N failed"; the exit status is 1 when any failed.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -133,11 +134,20 @@ void Present() {
         for (int32_t x = 30; x < 50; x++) frame[(size_t)y * 240 + (size_t)x] = (uint16_t)(x * 64 + y);
     Platform_Present(frame.data(), 30, 10, 50, 20);
     Platform_Present(frame.data(), -5, -5, 0, 0);  // off the window
-    int32_t w, h;
-    const uint16_t* shown = Backend_Picture(&w, &h);
-    bool same = shown && w == 240 && h == 320;
-    for (size_t i = 0; same && i < frame.size(); i++) same = shown[i] == frame[i];
-    Expect(same, "the window shows the presented area");
+    auto shows = [&] {
+        int32_t w, h;
+        const uint16_t* shown = Backend_Picture(&w, &h);
+        bool same = shown && w == 240 && h == 320;
+        for (size_t i = 0; same && i < frame.size(); i++) same = shown[i] == frame[i];
+        return same;
+    };
+    Expect(shows(), "the window shows the presented area");
+
+    // A whole-screen repaint of which a few scattered pixels changed, as most frames are.
+    for (auto [x, y] : {std::pair{239, 0}, {0, 319}, {117, 150}, {35, 15}, {36, 15}})
+        frame[(size_t)y * 240 + (size_t)x] ^= 0x0821;
+    Platform_Present(frame.data(), 0, 0, 240, 320);
+    Expect(shows(), "the window shows the few pixels that changed in a whole repaint");
 }
 
 void Deadline() {

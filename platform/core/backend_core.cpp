@@ -100,12 +100,15 @@ void Platform_RequestRepaint(int32_t left, int32_t top, int32_t right, int32_t b
 }
 
 // Only what differs from what the window shows is shown again: an unchanged area
-// costs a compare.
+// costs a compare. A port that keeps a copy of its own beside the picture updates both
+// in the one pass.
 void Platform_Present(const uint16_t* source, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     BackendRect area = {left, top, right, bottom};
     if (!windowopen || !Backend_ClipArea(windoww, windowh, &area)) return;
-    if (!Backend_ChangedArea(picture.data(), source, windoww, &area)) return;
-    Backend_CopyArea(picture.data(), source, windoww, windowh, &area);
+    uint16_t* shown = picture.data();
+    bool changed = port.update ? port.update(shown, source, windoww, &area)
+                               : Backend_UpdateArea(shown, source, windoww, &area);
+    if (!changed) return;
     if (port.show) port.show(area);
 }
 

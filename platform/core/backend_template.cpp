@@ -43,6 +43,7 @@ const BackendDriver backend_driver = {
     .open = Open,
     .close = Close,
     .show = Show,
+    .update = nullptr,     // optional: the core's compare and copy, with a copy of its own
     .pump = Pump,
     .wait = nullptr,       // optional: block until input or the deadline (see the SDL port)
     .idle = nullptr,       // optional: a poll found nothing

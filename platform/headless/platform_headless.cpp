@@ -58,6 +58,7 @@ const BackendDriver backend_driver = {
     .open = Open,
     .close = Close,
     .show = nullptr,  // the core's picture is the screen
+    .update = nullptr,  // the core's compare and copy
     .pump = nullptr,  // events are pushed by the runner
     .wait = nullptr,
     .idle = Idle,

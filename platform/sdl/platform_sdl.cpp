@@ -478,6 +478,7 @@ const BackendDriver backend_driver = {
     .open = Open,
     .close = Close,
     .show = Show,
+    .update = nullptr,  // the core's compare and copy
     .pump = PumpSdl,
     .wait = WaitForInput,
     .idle = nullptr,

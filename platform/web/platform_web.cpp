@@ -36,6 +36,10 @@ const uint32_t kStartTicks = 1000000;  // the headless clock's start
 int scripted = -1;  // -1 until asked
 uint32_t virtualticks = kStartTicks;
 
+// The canvas's RGBA copy of the window's picture.
+const uint32_t* canvasrgba = nullptr;
+int32_t canvaswidth = 0, canvasheight = 0;
+
 bool Scripted() {
     if (scripted < 0) scripted = web_scripted();
     return scripted == 1;
@@ -73,16 +77,17 @@ int Wait(uint32_t deadline) {
 }
 
 int Open(int32_t width, int32_t height, const char*, const uint16_t*) {
+    canvasrgba = Web_OpenRgba(width, height);
+    canvaswidth = width;
+    canvasheight = height;
     web_open_canvas(width, height);
     return 1;
 }
 
-// Only the area is converted and drawn: the rest of the canvas keeps its pixels.
+// Only the changed area is drawn (Web_UpdateRgba has converted it): the rest of the
+// canvas keeps its pixels.
 void Show(BackendRect area) {
-    int32_t width, height;
-    const uint16_t* picture = Backend_Picture(&width, &height);
-    const uint32_t* rgba = Web_ToRgba(picture, width, height, area);
-    web_present(rgba, width, height, area.left, area.top, area.right, area.bottom);
+    web_present(canvasrgba, canvaswidth, canvasheight, area.left, area.top, area.right, area.bottom);
 }
 
 const char* DataDir() { return Scripted() ? kScriptedDataDir : kDataDir; }
@@ -98,6 +103,7 @@ const BackendDriver backend_driver = {
     .open = Open,
     .close = web_ended,
     .show = Show,
+    .update = Web_UpdateRgba,
     .pump = nullptr,
     .wait = Wait,
     .idle = Idle,

@@ -1,8 +1,9 @@
 // The canvas's copy of the picture: RGBA bytes (one little-endian word a pixel) in the
 // program's memory, which the page's ImageData views, so that the page copies nothing
-// itself. Beside it, the RGB565 pixels it was converted from: presenting converts only
-// the pixels of the area that differ from those, eight at a time (a frame's area is the
-// bounding box of what moved, most of it unchanged).
+// itself. It is always the conversion of the core's picture: presenting compares the
+// frame's area with the picture 32 pixels at a time, then eight, and only the groups of
+// eight that differ are copied into the picture and converted into the copy, in that
+// one pass (a frame's area is most often the whole screen, most of it unchanged).
 //
 // RGB565 goes to 8 bits a channel with the top bits repeated into the low ones, as
 // tumble-replay's shots do. Each channel's 8 bits are an OR of parts that come from one
@@ -38,40 +39,85 @@ constexpr bool SplitHolds() {
 }
 static_assert(SplitHolds());
 
-// Always rgba[i] == Rgba(converted[i]).
+// Always rgba[i] == Rgba(picture[i]), the core's picture.
 std::vector<uint32_t> rgba;
-std::vector<uint16_t> converted;
 
 uint32_t Convert(uint16_t p) { return high[p >> 8] | low[p & 0xFF]; }
 
-void ConvertRow(const uint16_t* from, uint16_t* was, uint32_t* to, int32_t left, int32_t right) {
-    int32_t x = left;
-    for (; x + 8 <= right; x += 8) {
-        uint64_t now[2], before[2];
-        memcpy(now, from + x, sizeof now);
-        memcpy(before, was + x, sizeof before);
-        if (((now[0] ^ before[0]) | (now[1] ^ before[1])) == 0) continue;
-        memcpy(was + x, now, sizeof now);
-        for (int32_t i = x; i < x + 8; i++) to[i] = Convert(from[i]);
+// The first and one past the last column updated so far.
+struct Columns {
+    int32_t left, right;
+};
+
+// True when the `n` words at `a` and `b` are the same.
+template <int n>
+bool SameWords(const uint16_t* a, const uint16_t* b) {
+    uint64_t u[n], v[n], differ = 0;
+    memcpy(u, a, sizeof u);
+    memcpy(v, b, sizeof v);
+    for (int i = 0; i < n; i++) differ |= u[i] ^ v[i];
+    return differ == 0;
+}
+
+// Copies and converts the `n` pixels at `x`, some of which differ, widening the
+// columns to those that do; which ones is looked at only where that could widen them.
+void UpdateGroup(uint16_t* was, const uint16_t* now, uint32_t* rgbarow, int32_t x, int32_t n, Columns* columns) {
+    if (x < columns->left || x + n > columns->right) {
+        for (int32_t i = x; i < x + n; i++) {
+            if (now[i] == was[i]) continue;
+            if (columns->left > i) columns->left = i;
+            if (columns->right < i + 1) columns->right = i + 1;
+        }
     }
-    for (; x < right; x++) {
-        if (from[x] == was[x]) continue;
-        was[x] = from[x];
-        to[x] = Convert(from[x]);
+    memcpy(was + x, now + x, (size_t)n * sizeof(uint16_t));
+    for (int32_t i = x; i < x + n; i++) rgbarow[i] = Convert(now[i]);
+}
+
+// The same for [from, to) (at most 32 pixels), by groups of eight; true when any differed.
+bool UpdateGroups(uint16_t* was, const uint16_t* now, uint32_t* rgbarow, int32_t from, int32_t to, Columns* columns) {
+    bool changed = false;
+    int32_t x = from;
+    for (; x + 8 <= to; x += 8) {
+        if (SameWords<2>(now + x, was + x)) continue;
+        UpdateGroup(was, now, rgbarow, x, 8, columns);
+        changed = true;
     }
+    if (x < to && memcmp(now + x, was + x, (size_t)(to - x) * sizeof(uint16_t)) != 0) {
+        UpdateGroup(was, now, rgbarow, x, to - x, columns);
+        changed = true;
+    }
+    return changed;
+}
+
+// The same for a row's [from, to): most of a frame is unchanged, so equal runs of 32
+// pixels are skipped with one test each.
+bool UpdateRow(uint16_t* was, const uint16_t* now, uint32_t* rgbarow, int32_t from, int32_t to, Columns* columns) {
+    bool changed = false;
+    int32_t x = from;
+    for (; x + 32 <= to; x += 32) {
+        if (SameWords<8>(now + x, was + x)) continue;
+        changed |= UpdateGroups(was, now, rgbarow, x, x + 32, columns);
+    }
+    return UpdateGroups(was, now, rgbarow, x, to, columns) || changed;
 }
 
 }  // namespace
 
-uint32_t* Web_ToRgba(const uint16_t* picture, int32_t width, int32_t height, BackendRect area) {
-    const size_t size = (size_t)width * (size_t)height;
-    if (rgba.size() != size) {
-        rgba.assign(size, Rgba(0));
-        converted.assign(size, 0);
-    }
-    for (int32_t y = area.top; y < area.bottom; y++) {
-        const size_t row = (size_t)y * (size_t)width;
-        ConvertRow(picture + row, converted.data() + row, rgba.data() + row, area.left, area.right);
-    }
+uint32_t* Web_OpenRgba(int32_t width, int32_t height) {
+    rgba.assign((size_t)width * (size_t)height, Rgba(0));
     return rgba.data();
+}
+
+bool Web_UpdateRgba(uint16_t* picture, const uint16_t* source, int32_t width, BackendRect* area) {
+    Columns columns = {area->right, area->left};
+    int32_t top = area->bottom, bottom = area->top;
+    for (int32_t y = area->top; y < area->bottom; y++) {
+        const size_t row = (size_t)y * (size_t)width;
+        if (!UpdateRow(picture + row, source + row, rgba.data() + row, area->left, area->right, &columns)) continue;
+        if (top > y) top = y;
+        bottom = y + 1;
+    }
+    if (top >= bottom) return false;
+    *area = {columns.left, top, columns.right, bottom};
+    return true;
 }

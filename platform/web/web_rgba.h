@@ -5,6 +5,11 @@
 
 #include "backend.h"
 
-// Converts `area` of the RGB565 picture (`width` × `height`) into the RGBA copy and
-// returns the copy, `width` words a row; the rest of the copy keeps what it had.
-uint32_t* Web_ToRgba(const uint16_t* picture, int32_t width, int32_t height, BackendRect area);
+// Makes the copy for a new window's picture of `width` × `height` (all 0, black) and
+// returns it, `width` words a row.
+uint32_t* Web_OpenRgba(int32_t width, int32_t height);
+
+// The port's update: copies the pixels of `area` in which `source` differs into the
+// picture (`width` pixels a row), converts them into the copy and narrows `area` to
+// their bounding box; false, with nothing changed, when none differs.
+bool Web_UpdateRgba(uint16_t* picture, const uint16_t* source, int32_t width, BackendRect* area);
