@@ -163,6 +163,13 @@ static void UsePrio(int32_t p) {
     if (p > prio_high) prio_high = (int16_t)p;
 }
 
+// Whether the eight slots from n on hold no record.
+static bool NoSpriteInEight(int32_t n) {
+    uintptr_t any = 0;
+    for (int k = 0; k < 8; ++k) any |= (uintptr_t)zb_sprites[n + k];
+    return any == 0;
+}
+
 // Each priority's lists start with the highest-numbered member, so at equal
 // priority a higher-numbered layer or sprite is drawn first, that is, below.
 static void LinkDrawLists() {
@@ -170,6 +177,11 @@ static void LinkDrawLists() {
     prio_low = ZB_NPRIO, prio_high = -1;
     int32_t last = zb_maxsprite < ZB_NSPRITES - 1 ? zb_maxsprite : ZB_NSPRITES - 1;
     for (int32_t n = zb_minsprite < 0 ? 0 : zb_minsprite; n <= last; ++n) {
+        // Most of the range is empty slots between groups of numbers: eight at a time.
+        if ((n & 7) == 0 && n + 7 <= last && NoSpriteInEight(n)) {
+            n += 7;
+            continue;
+        }
         const ZB_SpriteObject* s = zb_sprites[n];
         if (!SpriteTakesPart(s)) continue;
         prio_nextsprite[n] = prio_nsprite[s->prio];
