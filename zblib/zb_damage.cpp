@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "ZBlib.h"
+#include "zb_vecto_internal.h"
 
 enum { ZB_DMG_VECT, ZB_DMG_TEXT, ZB_DMG_SPRITE, ZB_DMG_PICTURE, ZB_DMG_FADE };
 
@@ -224,7 +225,7 @@ static void zb_dmgvectkey(const zb_vectObject* o, uint32_t a, uint8_t w, uint64_
 
 static void zb_dmgvect(zb_dmglist& l, const ZB_Bg& bg, uint8_t layer, const zb_vectObject* o, uint8_t w,
                        const ZB_Rect& area) {
-    uint32_t a = ((uint32_t)(bg.alpha * o->alpha) * 2048u) >> 16;  // as zb_drawvect
+    uint32_t a = zb_vectalpha(bg, o);  // as zb_drawvect draws it
     if (a == 0) return;
     if (o->type == 2 && a != 32) return;  // a gradient is never translucent
     uint64_t key[3];

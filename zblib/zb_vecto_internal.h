@@ -1,4 +1,5 @@
-// Shared by the vector drawers (zb_vecto_*.cpp): the clip window they draw into and
+// Shared by the vector drawers (zb_vecto_*.cpp), and by the damage listing that reads
+// their records: the clip window they draw into, the opacity an object is drawn at and
 // the solid span writer.
 #pragma once
 
